@@ -1,0 +1,30 @@
+#include "image/AppError.h"
+
+namespace qb {
+
+AppError ConversionError(std::string_view offending) {
+    return AppError("'" + std::string(offending) + "' ist kein gültiger Integerwert");
+}
+
+AppError ListIndexError(long long index) {
+    return AppError("Listenindex überschreitet das Maximum (" + std::to_string(index) + ")");
+}
+
+AppError FileOpenError(std::string_view fileName) {
+    return AppError("Datei " + std::string(fileName) + " kann nicht geöffnet werden");
+}
+
+AppError FileCreateError(std::string_view fileName) {
+    return AppError("Datei " + std::string(fileName) + " kann nicht erstellt werden");
+}
+
+AppError InsertLineError() { return AppError("Zeile kann nicht eingefügt werden"); }
+
+std::string ErrorBoxText(std::string_view message) {
+    std::string text(message);
+    // Compared as a byte: every multi-byte UTF-8 character's last byte sorts after ".".
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.') text += '.';
+    return text;
+}
+
+}  // namespace qb

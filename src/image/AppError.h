@@ -1,0 +1,37 @@
+#pragma once
+// The program's error model: every failure that ends a command is an AppError carrying
+// the German text that the error box shows.
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace qb {
+
+class AppError : public std::exception {
+public:
+    explicit AppError(std::string message) : message_(std::move(message)) {}
+    const char* what() const noexcept override { return message_.c_str(); }
+    const std::string& message() const noexcept { return message_; }
+
+private:
+    std::string message_;  // UTF-8
+};
+
+// "'$XY' ist kein gültiger Integerwert": a text that is no hexadecimal number.
+AppError ConversionError(std::string_view offending);
+// "Listenindex überschreitet das Maximum (k)": a list line that does not exist.
+AppError ListIndexError(long long index);
+// "Datei <name> kann nicht geöffnet werden" / "... erstellt werden".
+AppError FileOpenError(std::string_view fileName);
+AppError FileCreateError(std::string_view fileName);
+// "Zeile kann nicht eingefügt werden": a list insertion past the end.
+AppError InsertLineError();
+
+// The text of the program's error box: the message with a full stop appended when its last
+// character sorts after "." (so "...Integerwert" gains one, "...Maximum (3)" does not).
+std::string ErrorBoxText(std::string_view message);
+
+// The title of the program's error box.
+inline constexpr const char* kProgramTitle = "Quillbrook 4";
+
+}  // namespace qb

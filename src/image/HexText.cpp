@@ -1,0 +1,95 @@
+#include "image/HexText.h"
+
+#include "image/AppError.h"
+
+namespace qb {
+
+namespace {
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+constexpr char kUpperDigits[] = "0123456789ABCDEF";
+
+// Reads the pair or throws the conversion error naming it with a "$" in front.
+int ReadPair(std::string_view pair) {
+    const int v = HexPairValue(pair);
+    if (v < 0) throw ConversionError("$" + std::string(pair));
+    return v;
+}
+
+// Positions 2..41 (1-based) as 20 pairs; a short line yields short or empty pairs.
+std::string_view PairAt(std::string_view line, std::size_t index) {
+    const std::size_t start = 1 + 2 * index;
+    if (start >= line.size()) return {};
+    return line.substr(start, 2);
+}
+
+}  // namespace
+
+int HexPairValue(std::string_view pair) {
+    if (pair.size() != 2) return -1;
+    const int hi = HexDigitValue(pair[0]);
+    const int lo = HexDigitValue(pair[1]);
+    if (hi < 0 || lo < 0) return -1;
+    return hi * 16 + lo;
+}
+
+std::string ByteToHex(unsigned value) {
+    return {kUpperDigits[(value >> 4) & 0xF], kUpperDigits[value & 0xF]};
+}
+
+std::string RecordWithChecksum(std::string_view line) {
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < 20; ++i) sum += static_cast<unsigned>(ReadPair(PairAt(line, i)));
+    std::string result = ":";
+    result.append(line.size() > 1 ? line.substr(1, 40) : std::string_view{});
+    result += ByteToHex((256 - sum % 256) % 256);
+    return result;
+}
+
+bool IsCompleteRecordLine(std::string_view line) {
+    if (line.size() != kRecordLineLength || line[0] != ':') return false;
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < 21; ++i) {
+        const int v = HexPairValue(line.substr(1 + 2 * i, 2));
+        if (v < 0) return false;
+        sum += static_cast<unsigned>(v);
+    }
+    return sum % 256 == 0;
+}
+
+std::string TextToHex(std::string_view text) {
+    std::string hex;
+    hex.reserve(text.size() * 2);
+    for (char c : text) hex += ByteToHex(static_cast<unsigned char>(c));
+    return hex;
+}
+
+std::string HexToText(std::string_view hex) {
+    std::string text;
+    text.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+        text += static_cast<char>(ReadPair(hex.substr(i, 2)));
+    return text;
+}
+
+std::int64_t HexTextToInt64(std::string_view text) {
+    std::string shown(text);
+    if (!shown.empty() && shown[0] != '$') shown.insert(0, "$");
+    // The "$" and 1 to 16 hex digits; more digits than a 64-bit value holds are an error.
+    if (shown.size() < 2 || shown.size() > 17) throw ConversionError(shown);
+    std::uint64_t value = 0;
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        const int d = HexDigitValue(shown[i]);
+        if (d < 0) throw ConversionError(shown);
+        value = (value << 4) | static_cast<unsigned>(d);
+    }
+    return static_cast<std::int64_t>(value);
+}
+
+}  // namespace qb

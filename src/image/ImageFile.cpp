@@ -1,0 +1,88 @@
+#include "image/ImageFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "image/AppError.h"
+
+namespace qb {
+
+namespace {
+
+std::string FileNameText(const QString& path) { return path.toUtf8().toStdString(); }
+
+}  // namespace
+
+Lines SplitImageText(std::string_view bytes) {
+    const std::size_t nul = bytes.find('\0');
+    if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
+    Lines lines;
+    std::size_t start = 0;
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const char c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            lines.emplace_back(bytes.substr(start, i - start));
+            i += (c == '\r' && i + 1 < n && bytes[i + 1] == '\n') ? 2 : 1;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < n) lines.emplace_back(bytes.substr(start));
+    return lines;
+}
+
+std::string JoinImageLines(const Lines& lines) {
+    std::size_t size = 0;
+    for (const auto& l : lines) size += l.size() + 2;
+    std::string bytes;
+    bytes.reserve(size);
+    for (const auto& l : lines) {
+        bytes += l;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+bool ImageFileExists(const QString& path) {
+    if (path.isEmpty()) return false;
+    const QFileInfo info(path);
+    return info.exists() && !info.isDir();
+}
+
+Lines ReadImageLines(const QString& path) {
+    QFile file(path);
+    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) throw FileOpenError(FileNameText(path));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) throw FileOpenError(FileNameText(path));
+    return SplitImageText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+void WriteImageLines(const QString& path, const Lines& lines) {
+    const std::string bytes = JoinImageLines(lines);
+    QSaveFile file(path);
+    // Unbuffered, so that every write reaches the file system at once and a short write (a full
+    // disk, for instance) is seen here rather than lost in a buffer that commit() flushes quietly.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw FileCreateError(FileNameText(path));
+    const char* data = bytes.data();
+    qint64 left = static_cast<qint64>(bytes.size());
+    while (left > 0) {
+        const qint64 written = file.write(data, left);
+        if (written <= 0) {
+            file.cancelWriting();
+            throw FileCreateError(FileNameText(path));
+        }
+        data += written;
+        left -= written;
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError || file.size() != static_cast<qint64>(bytes.size())) {
+        file.cancelWriting();
+        throw FileCreateError(FileNameText(path));
+    }
+    if (!file.commit()) throw FileCreateError(FileNameText(path));
+}
+
+}  // namespace qb

@@ -1,0 +1,65 @@
+#pragma once
+// The record store, the line list that Save writes (ListBox2) and the record rebuild that every
+// encoder shares.
+#include <QString>
+#include <array>
+#include <string>
+
+#include "image/ImageFile.h"
+
+namespace qb {
+
+// Where a rebuild shows a record's current line: the HEX-code labels of the main window.
+class IRecordLabels {
+public:
+    virtual ~IRecordLabels() = default;
+    virtual std::string RecordLabel(int record) const = 0;
+    virtual void SetRecordLabel(int record, const std::string& line) = 0;
+};
+
+// Where a rebuilt record's data digits end and the kept tail of the file's line begins
+// (1-based position): record 0 keeps its data byte 15 (the version marker) from the file.
+inline constexpr int kTailStartRecord0 = 40;
+inline constexpr int kTailStartRecords123 = 42;
+
+class RecordImage {
+public:
+    // Record store line k, one per record; empty at program start.
+    const std::string& StoreLine(int record) const { return store_.at(static_cast<std::size_t>(record)); }
+    // The file's lines as the next Save writes them.
+    const Lines& ListBox2() const { return listBox2_; }
+    // The lines behind the fourth as the image file held them when it was last read.
+    const Lines& LinesBehindFourth() const { return behindFourth_; }
+
+    // Open: the file's lines go to ListBox2 (replacing its content).
+    void FillFromFile(Lines lines);
+    // Open: the record store := lines 0..3 of ListBox2 (the caller ensures they exist).
+    void SetStoreFromList();
+    // After a save: ListBox2 is emptied.
+    void ClearList() { listBox2_.clear(); }
+    // Save As: ListBox2 := the given record lines followed by the lines behind the fourth.
+    void SetListForSaveAs(const std::array<std::string, 4>& recordLines);
+
+    // Lines 0..3 of ListBox2 := the first 43 characters of each record store line; a line is
+    // replaced where it exists and appended where ListBox2 has exactly k lines.
+    void ListBox2aktu();
+
+    // The record rebuild of record k: re-reads the file named currentFileName, joins its
+    // line head, the data digits and its kept tail (from tailStart), and stores the line with a
+    // fresh checksum when it is 43 characters long. Throws the file, list-index or
+    // conversion errors.
+    void Rebuild(int record, const std::string& digits, int tailStart, const QString& currentFileName,
+                 IRecordLabels& labels);
+
+    // Test and fault-injection hook: replaces a record store line directly.
+    void SetStoreLineForTest(int record, std::string line) { store_.at(static_cast<std::size_t>(record)) = std::move(line); }
+
+private:
+    void RememberLinesBehindFourth();
+
+    std::array<std::string, 4> store_;
+    Lines listBox2_;
+    Lines behindFourth_;
+};
+
+}  // namespace qb
