@@ -1,0 +1,59 @@
+// Locking and unlocking the editor: the settings stay read-only until an image file is open.
+#include <QAction>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTabWidget>
+#include <array>
+
+#include "ui/U_Tavrin.h"
+
+namespace {
+
+// The editing controls that locking disables and unlocking enables again.
+constexpr std::array<const char*, 41> kLockedControls{
+    // Page 1, radio buttons
+    "RadioButton1", "RadioButton2", "RadioButton52", "RadioButton53", "RadioButton54", "RadioButton55",
+    "RadioButton9", "RadioButton10", "RadioButton8", "RadioButton3", "RadioButton7", "RadioButton13",
+    "RadioButton14", "RadioButton11", "RadioButton12", "RadioButton5", "RadioButton6", "RadioButton27",
+    "RadioButton28", "RadioButton29", "RadioButton30",
+    // Page 1, display slots 1 to 7: text, "+" and "-"
+    "Edit1", "SpeedButton3", "SpeedButton10", "Edit2", "SpeedButton4", "SpeedButton11", "Edit3", "SpeedButton5",
+    "SpeedButton12", "Edit4", "SpeedButton6", "SpeedButton13", "Edit5", "SpeedButton7", "SpeedButton14", "Edit6",
+    "SpeedButton8", "SpeedButton15", "Edit7", "SpeedButton1",
+};
+constexpr std::array<const char*, 3> kLockedControlsTail{"SpeedButton2",
+                                                         // Page 4, the first warning row
+                                                         "RadioButton56", "RadioButton57"};
+
+void SetLockedControlsEnabled(TF_Tavrin& form, bool enabled) {
+    auto apply = [&](const char* name) {
+        if (auto* w = form.findChild<QWidget*>(QString::fromLatin1(name))) w->setEnabled(enabled);
+    };
+    for (const char* name : kLockedControls) apply(name);
+    for (const char* name : kLockedControlsTail) apply(name);
+    form.HEXDateispeichern1->setEnabled(enabled);
+    form.HEXDateispeichernunter1->setEnabled(enabled);
+}
+
+}  // namespace
+
+void TF_Tavrin::Sperren() {
+    SetLockedControlsEnabled(*this, false);
+    for (const char* name : {"ScrollBar1", "ScrollBar2"})
+        if (auto* bar = findChild<QScrollBar*>(QString::fromLatin1(name))) bar->hide();
+    const int before = PageControl1->currentIndex();
+    for (QWidget* sheet : {TabSheet2, TabSheet3, TabSheet4}) SetTabShown(sheet, false);
+    if (before != 0 || PageControl1->currentIndex() != 0) PageControl1->setCurrentIndex(0);
+}
+
+void TF_Tavrin::Entsperren() {
+    SetLockedControlsEnabled(*this, true);
+    // With the HEX-code display off, the status bars of pages 1 to 3 name the file.
+    if (AnzeigeLabel[0]->isHidden()) {
+        for (QLabel* label : {Label2, Label8, Label6}) {
+            label->setText(CurrentFileName);
+            label->adjustSize();
+            label->show();
+        }
+    }
+}

@@ -1,0 +1,80 @@
+#include "ui/JpegImage.h"
+
+#include <csetjmp>
+#include <cstdio>
+
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg's default error handler calls exit(); this one jumps back into DecodeJpeg instead.
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr info) {
+    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+    std::longjmp(manager->jump, 1);
+}
+
+// Warnings (for example "premature end of data segment") would otherwise be printed and the
+// damaged picture accepted with grey filler; count them as errors so a truncated file fails.
+void EmitMessage(j_common_ptr info, int msgLevel) {
+    if (msgLevel < 0) ErrorExit(info);
+}
+
+void OutputMessage(j_common_ptr) {}
+
+// The frame holding setjmp has only plain C structs and a pointer-sized row, so a longjmp out of
+// libjpeg skips no C++ destructor; the image belongs to the caller.
+bool DecodeInto(const QByteArray& bytes, QImage& image) {
+    jpeg_decompress_struct info{};
+    ErrorManager errors{};
+    info.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = ErrorExit;
+    errors.base.emit_message = EmitMessage;
+    errors.base.output_message = OutputMessage;
+
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                 static_cast<unsigned long>(bytes.size()));
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    info.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&info);
+    if (info.output_components != 3) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+
+    image = QImage(static_cast<int>(info.output_width), static_cast<int>(info.output_height),
+                   QImage::Format_RGB888);
+    if (image.isNull()) {
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = image.scanLine(static_cast<int>(info.output_scanline));
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    return true;
+}
+
+}  // namespace
+
+QImage DecodeJpeg(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return {};
+    QImage image;
+    if (!DecodeInto(bytes, image)) return {};
+    return image;
+}

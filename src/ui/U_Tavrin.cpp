@@ -1,0 +1,274 @@
+#include "ui/U_Tavrin.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include "records/ChoiceList.h"
+#include "ui/Page1General.h"
+#include "ui/Page2Greeting.h"
+#include "ui/Page3Can.h"
+#include "ui/Page4Warning.h"
+
+namespace {
+
+constexpr int kClientWidth = 403;
+constexpr int kClientHeight = 657;
+constexpr int kStatusBarHeight = 23;
+
+template <typename W>
+W* Named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+}  // namespace
+
+TF_Tavrin::TF_Tavrin(IPrompts& prompts, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      prompts_(prompts),
+      events_([this](const TEvents::Handler& h) { RunCommand(h); }),
+      quit_([] { QCoreApplication::quit(); }) {
+    setObjectName("F_Tavrin");
+    setWindowTitle(QStringLiteral("Quillbrook 4  "));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSize(8);
+    setFont(font);
+    BuildFrame();
+    BuildMenu();
+    Page1 = new TPage1General(*this, TabSheet1);
+    Page2 = new TPage2Greeting(*this, TabSheet2);
+    Page3 = new TPage3Can(*this, TabSheet3);
+    Page4 = new TPage4Warning(*this, TabSheet4);
+    BuildStatusBars();
+    BuildSelectionPanel();
+    OpenDialog1 = {QString(), QString(), QStringLiteral("*.eep"), QStringLiteral("*.eep"), QStringLiteral("eep")};
+    SaveDialog1 = {QString(), QString(), QStringLiteral("*.eep"), QStringLiteral("*.eep"), QStringLiteral("eep")};
+    // The window sees every key before the focused control.
+    qApp->installEventFilter(this);
+    // Fixed size: the client area below the menu is 403 x 657.
+    setFixedSize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+}
+
+TF_Tavrin::~TF_Tavrin() {
+    qApp->removeEventFilter(this);
+}
+
+void TF_Tavrin::BuildFrame() {
+    Panel3 = Named(new QWidget(this), "Panel3");
+    Panel3->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(Panel3);
+    PageControl1 = Named(new QTabWidget(Panel3), "PageControl1");
+    PageControl1->setGeometry(4, 8, 398, 644);
+    const std::array<std::pair<const char*, QString>, 4> sheets{{
+        {"TabSheet1", QStringLiteral("Page 1")},
+        {"TabSheet2", QStringLiteral("Begrüssungsanzeige")},
+        {"TabSheet3", QStringLiteral("CAN Dongle")},
+        {"TabSheet4", QStringLiteral("Warneinstellungen")},
+    }};
+    std::array<QWidget**, 4> members{&TabSheet1, &TabSheet2, &TabSheet3, &TabSheet4};
+    for (std::size_t i = 0; i < sheets.size(); ++i) {
+        *members[i] = Named(new QWidget, sheets[i].first);
+        PageControl1->addTab(*members[i], sheets[i].second);
+    }
+}
+
+void TF_Tavrin::BuildMenu() {
+    MainMenu1 = Named(new QMenuBar(this), "MainMenu1");
+    setMenuBar(MainMenu1);
+    Datei1 = Named(MainMenu1->addMenu(QStringLiteral("Datei")), "Datei1");
+    struct Item {
+        QAction** member;
+        const char* name;
+        QString caption;
+        void (TF_Tavrin::*command)();
+    };
+    const std::array<Item, 4> items{{
+        {&HEXDateiffnen1, "HEXDateiffnen1", QStringLiteral("Datei öffnen"), &TF_Tavrin::HEXDateiffnen1Click},
+        {&HEXDateispeichern1, "HEXDateispeichern1", QStringLiteral("Datei speichern"), &TF_Tavrin::HEXDateispeichern1Click},
+        {&HEXDateispeichernunter1, "HEXDateispeichernunter1", QStringLiteral("Datei speichern unter ..."),
+         &TF_Tavrin::HEXDateispeichernunter1Click},
+        {&Progammschlieen1, "Progammschlieen1", QStringLiteral("Beenden"), &TF_Tavrin::Progammschlieen1Click},
+    }};
+    for (const Item& item : items) {
+        if (item.member == &Progammschlieen1) N1 = Named(Datei1->addSeparator(), "N1");
+        QAction* action = Named(Datei1->addAction(item.caption), item.name);
+        const auto command = item.command;
+        connect(action, &QAction::triggered, this, [this, command] { RunCommand([this, command] { (this->*command)(); }); });
+        *item.member = action;
+    }
+    Info1 = Named(MainMenu1->addAction(QStringLiteral("Info")), "Info1");
+    connect(Info1, &QAction::triggered, this, [this] { RunCommand([this] { Info1Click(); }); });
+}
+
+void TF_Tavrin::BuildStatusBars() {
+    struct Bar {
+        QWidget* sheet;
+        QFrame** panel;
+        const char* panelName;
+        QLabel** caption;
+        const char* captionName;
+        const char* hexName;
+    };
+    const std::array<Bar, 4> bars{{
+        {TabSheet1, &Panel2, "Panel2", &Label2, "Label2", "AnzeigeLabel0"},
+        {TabSheet2, &Panel40, "Panel40", &Label8, "Label8", "AnzeigeLabel1"},
+        {TabSheet3, &Panel17, "Panel17", &Label6, "Label6", "AnzeigeLabel2"},
+        {TabSheet4, &Panel39, "Panel39", &Label42, "Label42", "AnzeigeLabel3"},
+    }};
+    for (std::size_t k = 0; k < bars.size(); ++k) {
+        const Bar& b = bars[k];
+        auto* panel = Named(new QFrame(b.sheet), b.panelName);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        panel->setAutoFillBackground(true);
+        QPalette pal = panel->palette();
+        pal.setColor(QPalette::Window, QColor(0, 0, 128));
+        pal.setColor(QPalette::WindowText, Qt::white);
+        panel->setPalette(pal);
+        auto makeLabel = [&](const char* name, const QString& text, int x) {
+            auto* label = Named(new QLabel(text, panel), name);
+            label->setTextFormat(Qt::PlainText);
+            label->move(x, 4);
+            label->adjustSize();
+            label->hide();
+            return label;
+        };
+        *b.caption = makeLabel(b.captionName, QStringLiteral("HEX-Code:"), 12);
+        AnzeigeLabel[k] = makeLabel(b.hexName, QStringLiteral("..."), 70);
+        *b.panel = panel;
+        // The bar lies across the page's full width at its bottom.
+        b.sheet->installEventFilter(this);
+    }
+}
+
+void TF_Tavrin::BuildSelectionPanel() {
+    AuswahlPanel = Named(new QFrame(TabSheet1), "AuswahlPanel");
+    AuswahlPanel->setFrameStyle(QFrame::Box | QFrame::Plain);
+    AuswahlPanel->setLineWidth(1);
+    AuswahlPanel->setGeometry(147, 190, 158, 159);
+    AuswahlPanel->setAutoFillBackground(true);
+    QPalette pal = AuswahlPanel->palette();
+    pal.setColor(QPalette::Window, QColor(221, 221, 221));
+    AuswahlPanel->setPalette(pal);
+    ListBox1 = Named(new QListWidget(AuswahlPanel), "ListBox1");
+    ListBox1->setGeometry(6, 6, 141, 144);
+    ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox1->setUniformItemSizes(true);
+    ListBox1->setStyleSheet(QStringLiteral("QListWidget { background-color: rgb(160, 218, 239); }"
+                                           "QListWidget::item { height: 16px; }"));
+    AuswahlPanel->hide();
+    AuswahlPanel->raise();
+}
+
+bool TF_Tavrin::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize) {
+        const std::array<std::pair<QWidget*, QFrame*>, 4> bars{
+            {{TabSheet1, Panel2}, {TabSheet2, Panel40}, {TabSheet3, Panel17}, {TabSheet4, Panel39}}};
+        for (const auto& [sheet, bar] : bars)
+            if (watched == sheet) bar->setGeometry(0, sheet->height() - kStatusBarHeight, sheet->width(), kStatusBarHeight);
+    }
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        // The first delivery of a key goes to the focused control (or the window); the key
+        // travels on to the parents afterwards, which must not see it a second time.
+        QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : widget->window();
+        if (widget == first && widget->window() == this) {
+            const QString text = static_cast<QKeyEvent*>(event)->text();
+            if (!text.isEmpty()) FormKeyPress(text.at(0));
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TF_Tavrin::FormKeyPress(QChar key) {
+    if (key.unicode() == 27) AuswahlPanel->hide();
+}
+
+void TF_Tavrin::closeEvent(QCloseEvent* event) {
+    // The title bar offers no way to close the window: it closes only through "Beenden" or when
+    // an image is refused by the version check.
+    if (closing_)
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TF_Tavrin::CloseMainWindow() {
+    closing_ = true;
+    close();
+    if (commandDepth_ == 0) quit_();
+}
+
+void TF_Tavrin::RunCommand(const std::function<void()>& command) {
+    ++commandDepth_;
+    try {
+        command();
+    } catch (const qb::AppError& e) {
+        ShowErrorBox(e.message());
+    } catch (const std::exception& e) {
+        ShowErrorBox(e.what());
+    }
+    --commandDepth_;
+    if (commandDepth_ == 0 && closing_) quit_();
+}
+
+void TF_Tavrin::ShowErrorBox(const std::string& message) {
+    MessageRequest request;
+    request.title = QString::fromLatin1(qb::kProgramTitle);
+    request.text = QString::fromStdString(qb::ErrorBoxText(message));
+    request.icon = MsgIcon::Stop;
+    request.buttons = MsgButtons::Ok;
+    prompts_.Message(this, request);
+}
+
+std::string TF_Tavrin::RecordLabel(int record) const {
+    return AnzeigeLabel.at(static_cast<std::size_t>(record))->text().toLatin1().toStdString();
+}
+
+void TF_Tavrin::SetRecordLabel(int record, const std::string& line) {
+    SetCaption(AnzeigeLabel.at(static_cast<std::size_t>(record)),
+               QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+}
+
+void TF_Tavrin::SetCaption(QLabel* label, const QString& text) {
+    label->setText(text);
+    label->adjustSize();  // the labels size themselves to their text
+}
+
+void TF_Tavrin::RebuildRecord(int record, const std::string& digits, int tailStart) {
+    Image.Rebuild(record, digits, tailStart, CurrentFileName, *this);
+}
+
+void TF_Tavrin::SetTabShown(QWidget* sheet, bool shown) {
+    const int index = PageControl1->indexOf(sheet);
+    if (PageControl1->isTabVisible(index) == shown) return;
+    const int current = PageControl1->currentIndex();
+    PageControl1->setTabVisible(index, shown);
+    // Showing a tab never changes the active page.
+    if (shown && PageControl1->currentIndex() != current) PageControl1->setCurrentIndex(current);
+}
+
+bool TF_Tavrin::IsTabShown(QWidget* sheet) const { return PageControl1->isTabVisible(PageControl1->indexOf(sheet)); }
+
+void TF_Tavrin::ListBox2aktu() { Image.ListBox2aktu(); }
+
+// The codecs live in the pages.
+void TF_Tavrin::Auswerten0() { Page1->Auswerten0(); }
+void TF_Tavrin::Auswerten1() { Page2->Auswerten1(); }
+void TF_Tavrin::Auswerten2() { Page3->Auswerten2(); }
+void TF_Tavrin::Auswerten3() { Page4->Auswerten3(); }
+void TF_Tavrin::WertZuweisen0() { Page1->WertZuweisen0(); }
+void TF_Tavrin::WertZuweisen1() { Page2->WertZuweisen1(); }
+void TF_Tavrin::WertZuweisen2() { Page3->WertZuweisen2(); }
+void TF_Tavrin::WertZuweisen3() { Page4->WertZuweisen3(); }
+void TF_Tavrin::DeleteListBox() { Page1->DeleteListBox(); }
+void TF_Tavrin::ZUORDNEN() { Page1->ZUORDNEN(); }
+void TF_Tavrin::Retoure() { Page1->Retoure(); }
+void TF_Tavrin::Fisanzeigeaktu() { Page2->Fisanzeigeaktu(); }

@@ -1,0 +1,150 @@
+#pragma once
+// The main window F_Tavrin: the editor's only working window. It is the data model: each page's
+// settings are the states of its controls, plus a few private field texts of the pages.
+#include <QMainWindow>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "image/AppError.h"
+#include "image/RecordImage.h"
+#include "ui/Events.h"
+#include "ui/Prompts.h"
+
+class QAction;
+class QFrame;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QTabWidget;
+class TAboutBox;
+class TPage1General;
+class TPage2Greeting;
+class TPage3Can;
+class TPage4Warning;
+
+class TF_Tavrin : public QMainWindow, public qb::IRecordLabels {
+    Q_OBJECT
+
+public:
+    explicit TF_Tavrin(IPrompts& prompts, QWidget* parent = nullptr);
+    ~TF_Tavrin() override;
+
+    // The About box, created after the main form.
+    void SetAboutBox(TAboutBox* box) { AboutBox = box; }
+    // What ends the program once the main window has closed (the application's quit by default).
+    void SetQuitHandler(std::function<void()> quit) { quit_ = std::move(quit); }
+
+    // Start-up: FormShow, then the window is displayed.
+    void ShowFirstTime();
+
+    // --- lifecycle and file commands
+    void FormShow();
+    void Sperren();
+    void Entsperren();
+    void HEXDateiffnen1Click();
+    void HEXDateispeichern1Click();
+    void HEXDateispeichernunter1Click();
+    void Progammschlieen1Click();
+    void Info1Click();
+    // Sees every character key of the window before the focused control does.
+    void FormKeyPress(QChar key);
+
+    // --- record codecs and their helpers (the pages do the work)
+    void Auswerten0();
+    void Auswerten1();
+    void Auswerten2();
+    void Auswerten3();
+    void WertZuweisen0();
+    void WertZuweisen1();
+    void WertZuweisen2();
+    void WertZuweisen3();
+    void ListBox2aktu();
+    void DeleteListBox();
+    void ZUORDNEN();
+    void Retoure();
+    void Fisanzeigeaktu();
+
+    // --- services shared by the pages
+    // The record rebuild of a record from its page's data digits.
+    void RebuildRecord(int record, const std::string& digits, int tailStart);
+    // The HEX-code label of a record: its current record line, one character per byte.
+    std::string RecordLabel(int record) const override;
+    void SetRecordLabel(int record, const std::string& line) override;
+    TEvents& Events() { return events_; }
+    IPrompts& Prompts() { return prompts_; }
+    // The command boundary: runs a command started by the user; an error ends it and is shown
+    // in the program's error box. Nested calls (a handler run by code) let errors through.
+    void RunCommand(const std::function<void()>& command);
+    void ShowErrorBox(const std::string& message);
+    // Closes the main window; the program ends when the command that is running has finished.
+    void CloseMainWindow();
+    bool IsClosing() const { return closing_; }
+    // Shows or hides a page's tab; showing does not change the active page.
+    void SetTabShown(QWidget* sheet, bool shown);
+    bool IsTabShown(QWidget* sheet) const;
+
+    // --- state
+    QString WorkFolder;
+    QString FileFolderSuffix;
+    QString CurrentFileName;
+    qb::RecordImage Image;
+    int AktiverPlatz = 0;
+    FileDialogRequest OpenDialog1;
+    FileDialogRequest SaveDialog1;
+
+    // --- controls (each carries its name as objectName)
+    QWidget* Panel3 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheet1 = nullptr;
+    QWidget* TabSheet2 = nullptr;
+    QWidget* TabSheet3 = nullptr;
+    QWidget* TabSheet4 = nullptr;
+    QFrame* Panel2 = nullptr;
+    QFrame* Panel40 = nullptr;
+    QFrame* Panel17 = nullptr;
+    QFrame* Panel39 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLabel* Label8 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label42 = nullptr;
+    std::array<QLabel*, 4> AnzeigeLabel{};  // AnzeigeLabel0 .. AnzeigeLabel3
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* Datei1 = nullptr;
+    QAction* HEXDateiffnen1 = nullptr;
+    QAction* HEXDateispeichern1 = nullptr;
+    QAction* HEXDateispeichernunter1 = nullptr;
+    QAction* N1 = nullptr;
+    QAction* Progammschlieen1 = nullptr;
+    QAction* Info1 = nullptr;
+    QFrame* AuswahlPanel = nullptr;
+    QListWidget* ListBox1 = nullptr;
+    TAboutBox* AboutBox = nullptr;
+
+    // The pages.
+    TPage1General* Page1 = nullptr;
+    TPage2Greeting* Page2 = nullptr;
+    TPage3Can* Page3 = nullptr;
+    TPage4Warning* Page4 = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildFrame();
+    void BuildMenu();
+    void BuildStatusBars();
+    void BuildSelectionPanel();
+    QLabel* CaptionLabelOf(int record) const;
+    void SetCaption(QLabel* label, const QString& text);
+    void WriteListBox2To(const QString& fileName);
+
+    IPrompts& prompts_;
+    TEvents events_;
+    std::function<void()> quit_;
+    int commandDepth_ = 0;
+    bool closing_ = false;
+    bool formShown_ = false;
+};
