@@ -8,6 +8,7 @@
 
 #include "support/ScriptedPrompts.h"
 #include "support/TempImage.h"
+#include "ui/U_Intro.h"
 #include "ui/U_Tavrin.h"
 
 namespace qbtest {
@@ -20,6 +21,7 @@ struct FormFixture {
     TempFolder dir;
     ScriptedPrompts prompts;
     std::unique_ptr<TF_Tavrin> form;
+    std::unique_ptr<TAboutBox> about;
     QString oldCurrent;
     int quits = 0;
 
@@ -31,10 +33,15 @@ struct FormFixture {
         QDir::setCurrent(dir.Root());
         form = std::make_unique<TF_Tavrin>(prompts);
         form->SetQuitHandler([this] { ++quits; });
+        about = std::make_unique<TAboutBox>();
+        form->SetAboutBox(about.get());
         form->FormShow();
         QDir::setCurrent(oldCurrent);
     }
-    ~FormFixture() { form.reset(); }
+    ~FormFixture() {
+        form.reset();
+        about.reset();
+    }
 
     TF_Tavrin& F() { return *form; }
 
