@@ -12,7 +12,7 @@ PACKAGES=(
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
   # real-window tests and screenshots
-  xvfb xauth xdotool x11-utils imagemagick fonts-dejavu-core
+  xvfb xauth xdotool x11-utils libx11-dev imagemagick fonts-dejavu-core
   at-spi2-core python3 python3-pyatspi dbus dbus-x11
   # packaging
   dpkg-dev file
