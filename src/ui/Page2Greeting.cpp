@@ -1,0 +1,188 @@
+#include "ui/Page2Greeting.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include "image/RecordImage.h"
+#include "records/Greeting.h"
+#include "ui/U_Tavrin.h"
+
+namespace gr = qb::greeting;
+
+namespace {
+
+template <typename W>
+W* Named(W* widget, const char* name) {
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLineEdit* MakeLineEdit(QWidget* parent, const char* name, int x, int y) {
+    auto* edit = Named(new QLineEdit(parent), name);
+    edit->setGeometry(x, y, 169, 37);
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(24);
+    font.setBold(true);
+    edit->setFont(font);
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Text, Qt::blue);
+    edit->setPalette(pal);
+    // The edit box itself refuses a ninth character, typed or pasted.
+    edit->setMaxLength(gr::kLineLength);
+    return edit;
+}
+
+QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y) {
+    auto* label = Named(new QLabel(parent), name);
+    label->setTextFormat(Qt::PlainText);
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+}  // namespace
+
+TPage2Greeting::TPage2Greeting(TF_Tavrin& form, QWidget* sheet) : QObject(sheet), form_(form), sheet_(sheet) {
+    Panel36 = Named(new QFrame(sheet), "Panel36");
+    Panel36->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel36->setGeometry(8, 8, 369, 193);
+    Edit29 = MakeLineEdit(Panel36, "Edit29", 16, 52);
+    Edit30 = MakeLineEdit(Panel36, "Edit30", 16, 100);
+    Label7 = MakeLabel(Panel36, "Label7", 189, 65);
+    Label9 = MakeLabel(Panel36, "Label9", 190, 112);
+    QWidget::setTabOrder(Edit29, Edit30);
+
+    form_.Events().OnChange(Edit29, [this] { Edit29Change(); });
+    form_.Events().OnChange(Edit30, [this] { Edit30Change(); });
+    Edit29->installEventFilter(this);
+    Edit30->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
+}
+
+// --- codec
+
+void TPage2Greeting::Auswerten1() {
+    // One copy of the record line: the encodings that the decoding sets off do not change
+    // what it decodes.
+    const std::string line = form_.RecordLabel(1);
+    form_.Events().SetText(Edit29, QString());
+    form_.Events().SetText(Edit30, QString());
+    const std::array<QLineEdit*, 2> edits{Edit29, Edit30};
+    for (std::size_t k = 0; k < edits.size(); ++k) {
+        QLineEdit* edit = edits[k];
+        const QString text = gr::TextOfBytes(gr::DecodeLine(gr::LineDigits(line, static_cast<int>(k))));
+        // The line's change handling runs also when the text stays the same, so that the
+        // record is always encoded again from the boxes.
+        if (edit->text() == text)
+            form_.Events().Run(edit);
+        else
+            form_.Events().SetText(edit, text);
+    }
+}
+
+void TPage2Greeting::WertZuweisen1() { form_.RebuildRecord(1, Zeile1Hex + Zeile2Hex, qb::kTailStartRecords123); }
+
+void TPage2Greeting::RefreshLine(QLineEdit* edit, QLabel* remaining, std::string& hex) {
+    hex = gr::TextToHexPadded(gr::BytesOfText(edit->text()));
+    // Writing the capitals back changes the text, so the line's change handling runs once more
+    // from here; by then the text is in capitals and nothing is written back.
+    const QString upper = gr::UpperText(edit->text());
+    if (upper != edit->text()) form_.Events().SetText(edit, upper);
+    SetLabel(remaining, gr::RemainingCharsText(gr::BytesOfText(edit->text())));
+}
+
+void TPage2Greeting::Fisanzeigeaktu() {
+    RefreshLine(Edit29, Label7, Zeile1Hex);
+    RefreshLine(Edit30, Label9, Zeile2Hex);
+    WertZuweisen1();
+}
+
+void TPage2Greeting::SetLabel(QLabel* label, const std::string& text) {
+    label->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    label->adjustSize();
+}
+
+// --- handlers
+
+void TPage2Greeting::LineChange(QLineEdit* edit, QLabel* remaining) {
+    SetLabel(remaining, gr::RemainingCharsText(gr::BytesOfText(edit->text())));
+    Fisanzeigeaktu();
+    // After every keystroke and every click the caret stands at the end of the line.
+    edit->deselect();
+    edit->setCursorPosition(static_cast<int>(edit->text().size()));
+}
+
+void TPage2Greeting::Edit29Change() { LineChange(Edit29, Label7); }
+void TPage2Greeting::Edit30Change() { LineChange(Edit30, Label9); }
+
+void TPage2Greeting::CheckCharacter(QChar& key) {
+    const char16_t ch = key.unicode();
+    // Editing keys and shortcuts (Delete, Ctrl+V, ...) carry control codes but type nothing.
+    if (ch < 32 || ch == 127) return;
+    unsigned char code = 0;
+    if (gr::ByteOfChar(ch, code) && gr::IsAllowedCharacter(code)) return;
+    MessageRequest request;
+    request.title = QStringLiteral("Fehler");
+    request.text = QStringLiteral("Zeichen ist nicht erlaubt.");
+    request.icon = MsgIcon::None;
+    request.buttons = MsgButtons::Ok;
+    request.ownedByMainWindow = false;
+    form_.Prompts().Message(&form_, request);
+    key = QChar();
+}
+
+void TPage2Greeting::Edit29KeyPress(QChar& key) {
+    CheckCharacter(key);
+    // Enter in line 1 goes on to line 2.
+    if (key == QLatin1Char('\r')) Edit30->setFocus(Qt::TabFocusReason);
+}
+
+void TPage2Greeting::Edit30KeyPress(QChar& key) {
+    CheckCharacter(key);
+    // Enter in line 2 takes the lines over again, as a refresh of the page.
+    if (key == QLatin1Char('\r')) Fisanzeigeaktu();
+}
+
+void TPage2Greeting::Button1Enter() { Fisanzeigeaktu(); }
+
+void TPage2Greeting::FocusChanged(QWidget* now) {
+    // Only focus moves inside the main window count: a message box taking the focus and giving
+    // it back does not enter the page.
+    if (!now || now->window() != &form_) return;
+    const QWidget* before = lastFocus_;
+    lastFocus_ = now;
+    const bool wasOnPage = before && sheet_->isAncestorOf(before);
+    if (!wasOnPage && sheet_->isAncestorOf(now)) form_.RunCommand([this] { Button1Enter(); });
+}
+
+bool TPage2Greeting::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != Edit29 && watched != Edit30) return QObject::eventFilter(watched, event);
+    auto* edit = static_cast<QLineEdit*>(watched);
+    if (event->type() == QEvent::KeyPress) {
+        const QString text = static_cast<QKeyEvent*>(event)->text();
+        if (text.isEmpty()) return false;  // no character: arrows, function keys
+        QChar key = text.at(0);
+        form_.RunCommand([&] {
+            if (edit == Edit29)
+                Edit29KeyPress(key);
+            else
+                Edit30KeyPress(key);
+        });
+        return key.isNull();  // a discarded character never reaches the line
+    }
+    if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        // A click into the line. The caret was placed by the press; the release does not move
+        // it, so the change handling puts it at the end.
+        form_.RunCommand([&] {
+            if (edit == Edit29)
+                Edit29Change();
+            else
+                Edit30Change();
+        });
+    }
+    return false;
+}
