@@ -43,12 +43,14 @@ TF_Tavrin::TF_Tavrin(IPrompts& prompts, QWidget* parent)
     setFont(font);
     BuildFrame();
     BuildMenu();
+    // The selection panel exists before page 1, which watches its list; it lies above the page.
+    BuildSelectionPanel();
     Page1 = new TPage1General(*this, TabSheet1);
     Page2 = new TPage2Greeting(*this, TabSheet2);
     Page3 = new TPage3Can(*this, TabSheet3);
     Page4 = new TPage4Warning(*this, TabSheet4);
+    AuswahlPanel->raise();
     BuildStatusBars();
-    BuildSelectionPanel();
     OpenDialog1 = {QString(), QString(), QStringLiteral("*.eep"), QStringLiteral("*.eep"), QStringLiteral("eep")};
     SaveDialog1 = {QString(), QString(), QStringLiteral("*.eep"), QStringLiteral("*.eep"), QStringLiteral("eep")};
     // The window sees every key before the focused control.
