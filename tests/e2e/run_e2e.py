@@ -1,0 +1,305 @@
+#!/usr/bin/env python3
+"""End-to-end run of the editor: starts the built program in a private virtual desktop and uses
+it as a person would: closes the About box, opens an image through the file dialog, edits each
+of the four pages, saves, saves under a new name and ends the program, and compares the files
+written with the bytes expected.
+
+    run_e2e.py PROGRAM [--screenshots DIR] [--keep]
+
+With --screenshots DIR (or QB_SCREENSHOTS=DIR) the run also writes pictures of the About box,
+the main window at start and each of the four pages."""
+import argparse
+import os
+import sys
+
+sys.dont_write_bytecode = True  # no __pycache__ in the source tree
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from qbe2e import StepFailed, use_system_python  # noqa: E402
+
+use_system_python()
+
+from qbe2e.image import describe_difference, greeting_hex, image_bytes, record  # noqa: E402
+from qbe2e.steps import expect, run_scenario, step  # noqa: E402
+from qbe2e.ui import (Editor, checked, children, enabled, extents, find, find_all, role, showing,  # noqa: E402
+                      text_of, value_of, wait_until)
+
+
+# --- the image the run works on, and the files it should produce
+
+EOF_LINE = ":00000001FF"
+# Record 0: CAN dongle on, steering wheel on at level 4, start behaviour off, slot 1 "Batterie"
+# (5), slot 2 "F" (read as "Deaktiviert"), slots 3-7 "Deaktiviert", rounding off, warning
+# settings on, greeting on at level 3, version marker 0A.
+REC0_FILE = "01 14 00 5F 00 00 00 00 00 00 00 00 01 00 13 0A"
+REC1_FILE = greeting_hex("HALLO") + greeting_hex("WELT")
+# Record 2: CAN ID 261 and CAN ID 6C5 on, the others off.
+REC2_FILE = "01" + "00" * 14 + "01"
+# Record 3: warning on at 85 °C with its raw value.
+REC3_FILE = "01 55 4E9C" + "00" * 12
+
+
+def original_lines():
+    return [record(0x0000, REC0_FILE), record(0x0010, REC1_FILE), record(0x0020, REC2_FILE),
+            record(0x0030, REC3_FILE), EOF_LINE]
+
+
+def edited_lines(warning_on=True):
+    """The image after the edits of the run: "Oeltemperatur runden" on, steering-wheel level 5,
+    slot 1 cleared (0), slot 2 "Ladedruck" (4); greeting line 2 "WELTAB"; CAN ID 43A on; warning
+    threshold 88 °C."""
+    rec0 = "01 15 00 04 00 00 00 00 01 00 00 00 01 00 13 0A"
+    rec1 = greeting_hex("HALLO") + greeting_hex("WELTAB")
+    rec2 = "01" + "00" * 8 + "01" + "00" * 5 + "01"
+    rec3 = ("01" if warning_on else "00") + " 58 4FF2" + "00" * 12
+    return [record(0x0000, rec0), record(0x0010, rec1), record(0x0020, rec2), record(0x0030, rec3), EOF_LINE]
+
+
+def wait_for_file(step_name, path, expected, timeout=10):
+    """Waits until the file holds the expected bytes; fails with the lines that differ."""
+    def probe():
+        try:
+            with open(path, "rb") as f:
+                return f.read() == expected
+        except OSError:
+            return False
+    try:
+        wait_until(step_name, probe, timeout, f"the expected content of {os.path.basename(path)}")
+    except StepFailed:
+        try:
+            with open(path, "rb") as f:
+                actual = f.read()
+        except OSError as error:
+            raise StepFailed(f"{step_name}: {path} cannot be read: {error}") from None
+        raise StepFailed(f"{step_name}: {os.path.basename(path)} does not hold the expected bytes:\n"
+                         + describe_difference(expected, actual)) from None
+
+
+# --- the session
+
+class Session:
+    def __init__(self, desktop, program, screenshots):
+        self.desktop = desktop
+        self.work = desktop.work_folder("Quillbrook")
+        self.image = os.path.join(self.work, "File", "fahrzeug.eep")
+        self.copy = os.path.join(self.work, "File", "kopie.eep")
+        with open(self.image, "wb") as f:
+            f.write("".join(line + "\n" for line in original_lines()).encode("latin-1"))
+        self.ed = Editor(desktop, program, self.work, screenshots)
+
+    def run(self):
+        try:
+            self.scenario()
+        except StepFailed as failure:
+            output = self.ed.program_output().strip()
+            if not output or "its output:" in str(failure):
+                raise
+            raise StepFailed(f"{failure}\n  program output:\n    " + output.replace("\n", "\n    ")) from None
+
+    def scenario(self):
+        ed = self.ed
+        ed.start()
+        self.start_screen()
+        self.open_image("open the image through the file dialog", slot1="Batterie")
+        self.page1()
+        self.page2()
+        self.page3()
+        self.page4()
+        self.save()
+        self.save_as()
+        self.quit()
+
+    # The About box is the start screen; the main window follows when it closes.
+    def start_screen(self):
+        ed = self.ed
+        with step("the About box appears alone at start"):
+            about = ed.window("wait for the About box", Editor.ABOUT_TITLE, roles=("dialog",), timeout=30)
+            expect(find(about, lambda n: n.name == "Version 1.1.14"),
+                   "the About box does not show \"Version 1.1.14\"")
+            others = [w.name for w in ed.windows() if w.name != Editor.ABOUT_TITLE]
+            expect(not others, f"other windows are shown with the About box: {others}")
+            ed.screenshot("about.png", Editor.ABOUT_TITLE)
+        with step("Esc closes the About box and the main window shows only \"Page 1\""):
+            ed.click(about, "move the pointer over the About box")
+            ed.key("Escape")
+            # Esc closes it at once; the box's own timer would take several seconds more.
+            ed.wait_gone("wait for the About box to close", about, timeout=2)
+            ed.main()
+            tabs = wait_until("read the tabs", lambda: ed.visible_tabs() or None)
+            expect(tabs == ["Page 1"], f"the tabs shown at start are {tabs}, not only \"Page 1\"")
+            oil = ed.row("find the row \"Oeltemperatur runden\"", "Oeltemperatur runden")
+            expect(not enabled(oil.radio("ON")), "the page is not locked at start: \"ON\" is enabled")
+            ed.screenshot("start.png", Editor.MAIN_TITLE)
+
+    def open_image(self, name, slot1):
+        ed = self.ed
+        with step(name):
+            ed.menu("choose \"Datei\" > \"Datei öffnen\"", "Datei", "Datei öffnen")
+            ed.file_dialog("type the image's path into the open dialog", self.image)
+            slot1_text = ed.row("find slot 1", "Anzeigeplatz 1").control("text")
+            wait_until("wait for the decoded image on page 1", lambda: text_of(slot1_text) == slot1, 10,
+                       f"\"{slot1}\" in slot 1")
+            tabs = wait_until("wait for the tabs of pages 2 to 4", lambda: len(ed.visible_tabs()) == 4 and ed.visible_tabs())
+            expect(tabs == ["Page 1", "Begrüssungsanzeige", "CAN Dongle", "Warneinstellungen"],
+                   f"after opening, the tabs are {tabs}")
+
+    def page1(self):
+        ed = self.ed
+        with step("page 1: switch \"Oeltemperatur runden\" on"):
+            row = ed.row("find the row", "Oeltemperatur runden")
+            on = row.radio("ON")
+            ed.click(on, "click \"ON\"")
+            wait_until("wait for \"ON\" to be checked", lambda: checked(on), 5, "the checked \"ON\"")
+            expect(not checked(row.radio("OFF")), "\"OFF\" stays checked beside \"ON\"")
+        with step("page 1: raise the steering-wheel level with the scroll bar's right arrow"):
+            bar = ed.row("find the row", "Multifunktionslenkrad").control("scroll bar")
+            expect(showing(bar), "the level scroll bar is hidden although the steering wheel is on")
+            before = value_of(bar)
+            expect(before == 4, f"the level reads {before}, not the image's 4")
+            ed.click(bar, "click the right arrow", dx=-5)
+            wait_until("wait for level 5", lambda: value_of(bar) == 5, 5, "the level 5")
+        with step("page 1: \"-\" clears slot 1 and gives \"Batterie\" back to the list"):
+            row = ed.row("find slot 1", "Anzeigeplatz 1")
+            slot, minus = row.control("text"), row.control("push button", "-")
+            expect(text_of(slot) == "Batterie" and enabled(minus),
+                   f"slot 1 shows \"{text_of(slot)}\" with its \"-\" {'enabled' if enabled(minus) else 'disabled'}")
+            ed.click(minus, "click \"-\" of slot 1")
+            wait_until("wait for slot 1", lambda: text_of(slot) == "Deaktiviert", 5, "\"Deaktiviert\" in slot 1")
+            expect(not enabled(minus), "the \"-\" of the cleared slot 1 stays enabled")
+        with step("page 1: pick \"Ladedruck\" for slot 2 with \"+\" and a double click"):
+            row = ed.row("find slot 2", "Anzeigeplatz 2")
+            slot = row.control("text")
+            expect(text_of(slot) == "Deaktiviert", f"slot 2 shows \"{text_of(slot)}\", not \"Deaktiviert\"")
+            ed.click(row.control("push button", "+"), "click \"+\" of slot 2")
+            entry = wait_until("wait for the selection list", lambda: find(
+                ed.main(), lambda n: role(n) == "list item" and n.name == "Ladedruck" and showing(n)),
+                5, "the entry \"Ladedruck\" in the selection list")
+            offered = [n.name for n in children(entry.parent)]
+            expect(offered[:2] == ["Deaktiviert", "Batterie"],
+                   f"the list does not offer the returned \"Batterie\" right below \"Deaktiviert\": {offered}")
+            ed.click(entry, "double-click \"Ladedruck\"", double=True)
+            wait_until("wait for slot 2", lambda: text_of(slot) == "Ladedruck", 5, "\"Ladedruck\" in slot 2")
+            wait_until("wait for the list to close", lambda: not showing(entry), 5, "the closed selection list")
+            ed.screenshot("page1.png", Editor.MAIN_TITLE)
+
+    def page2(self):
+        ed = self.ed
+        with step("page 2: a refused character brings up \"Fehler\" and leaves the line"):
+            ed.click(ed.tab("find the tab", "Begrüssungsanzeige"), "click the tab \"Begrüssungsanzeige\"")
+            lines = wait_until("wait for the greeting lines", lambda: self.greeting_lines(), 5, "the two greeting lines")
+            line1, line2 = lines
+            expect((text_of(line1), text_of(line2)) == ("HALLO", "WELT"),
+                   f"the greeting lines read {text_of(line1)!r} and {text_of(line2)!r}")
+            ed.click(line2, "click into line 2")
+            ed.type("!")
+            box = ed.message_box("wait for the error box", title="Fehler")
+            expect(find(box, lambda n: n.name == "Zeichen ist nicht erlaubt."),
+                   "the \"Fehler\" box does not say \"Zeichen ist nicht erlaubt.\"")
+            ed.key("Return")
+            ed.wait_gone("wait for the \"Fehler\" box to close", box, timeout=5)
+            expect(text_of(line2) == "WELT", f"line 2 reads {text_of(line2)!r} after the refused character")
+        with step("page 2: type small letters into line 2, shown in capitals"):
+            ed.click(line2, "click into line 2")
+            ed.type("ab")
+            wait_until("wait for the typed letters", lambda: text_of(line2) == "WELTAB", 5, "\"WELTAB\" in line 2")
+            remaining = wait_until("read the characters left", lambda: find(
+                ed.main(), lambda n: role(n) == "label" and n.name.startswith("noch 2") and showing(n)), 5,
+                "the note \"noch 2 Zeichen\"")
+            expect(remaining.name == "noch 2 Zeichen", f"the note reads {remaining.name!r}")
+            ed.screenshot("page2.png", Editor.MAIN_TITLE)
+
+    def greeting_lines(self):
+        texts = [n for n in self.find_all_showing("text") if extents(n)[3] >= 30]
+        texts.sort(key=lambda n: extents(n)[1])
+        return texts if len(texts) == 2 else None
+
+    def find_all_showing(self, kind):
+        return find_all(self.ed.main(), lambda n: role(n) == kind and showing(n))
+
+    def page3(self):
+        ed = self.ed
+        with step("page 3: switch \"CAN ID 43A\" on"):
+            ed.click(ed.tab("find the tab", "CAN Dongle"), "click the tab \"CAN Dongle\"")
+            row = ed.row("find the row \"CAN ID 43A\"", "CAN ID 43A")
+            expect(checked(row.radio("OFF")), "\"CAN ID 43A\" is not off as the image says")
+            on = row.radio("ON")
+            ed.click(on, "click \"ON\"")
+            wait_until("wait for \"ON\" to be checked", lambda: checked(on), 5, "the checked \"ON\"")
+            ed.screenshot("page3.png", Editor.MAIN_TITLE)
+
+    def page4(self):
+        ed = self.ed
+        with step("page 4: raise the warning threshold to 88 °C with the scroll bar"):
+            ed.click(ed.tab("find the tab", "Warneinstellungen"), "click the tab \"Warneinstellungen\"")
+            row = ed.row("find the warning row", "Öltemperatur Warnung")
+            expect(checked(row.radio("ON")), "the warning is not on as the image says")
+            bar = row.control("scroll bar")
+            expect(value_of(bar) == 85, f"the threshold reads {value_of(bar)}, not the image's 85")
+            for target in (86, 87, 88):
+                ed.click(bar, f"click the right arrow towards {target}", dx=-5)
+                wait_until(f"wait for {target} °C", lambda: value_of(bar) == target, 5, f"the position {target}")
+            shown = wait_until("read the temperature", lambda: find(
+                row.panel, lambda n: role(n) == "text" and text_of(n) == "88°C"), 5, "the text \"88°C\"")
+            expect(shown, "no field shows 88°C")
+            ed.screenshot("page4.png", Editor.MAIN_TITLE)
+
+    def answer_overwrite(self, step_name):
+        box = self.ed.message_box(step_name, text="Datei bereits vorhanden")
+        self.ed.key("Return")
+        self.ed.wait_gone(f"{step_name}: the question closes", box, timeout=5)
+
+    def save(self):
+        ed = self.ed
+        with step("\"Datei speichern\" writes the edited image after the overwrite question"):
+            ed.menu("choose \"Datei\" > \"Datei speichern\"", "Datei", "Datei speichern")
+            self.answer_overwrite("answer the overwrite question with Enter (OK)")
+            wait_for_file("compare the saved file", self.image, image_bytes(edited_lines()))
+            tabs = wait_until("wait for the lock", lambda: ed.visible_tabs() == ["Page 1"] and ed.visible_tabs(), 5,
+                              "only the tab \"Page 1\" after saving")
+            expect(tabs == ["Page 1"], f"tabs after saving: {tabs}")
+
+    def save_as(self):
+        ed = self.ed
+        self.open_image("open the saved image again", slot1="Deaktiviert")
+        with step("page 4: switch the warning off"):
+            ed.click(ed.tab("find the tab", "Warneinstellungen"), "click the tab \"Warneinstellungen\"")
+            off = ed.row("find the warning row", "Öltemperatur Warnung").radio("OFF")
+            ed.click(off, "click \"OFF\"")
+            wait_until("wait for \"OFF\" to be checked", lambda: checked(off), 5, "the checked \"OFF\"")
+        with step("\"Datei speichern unter ...\" writes a new file and leaves the old one"):
+            ed.menu("choose \"Datei\" > \"Datei speichern unter ...\"", "Datei", "Datei speichern unter ...")
+            ed.file_dialog("type the new name into the save dialog", self.copy)
+            wait_for_file("compare the new file", self.copy, image_bytes(edited_lines(warning_on=False)))
+            wait_for_file("compare the first file, unchanged", self.image, image_bytes(edited_lines()))
+
+    def quit(self):
+        ed = self.ed
+        question = "Wollen Sie wirklich das Programm beenden ?"
+        with step("\"Beenden\" answered with Cancel keeps the program running"):
+            ed.menu("choose \"Datei\" > \"Beenden\"", "Datei", "Beenden")
+            box = ed.message_box("wait for the question", text=question)
+            ed.click(ed.button(box, "find the button", "Cancel", "Abbrechen"), "click \"Cancel\"")
+            ed.wait_gone("wait for the question to close", box, timeout=5)
+            ed.check_running("after Cancel")
+            ed.main()
+        with step("\"Beenden\" answered with OK ends the program with status 0"):
+            ed.menu("choose \"Datei\" > \"Beenden\"", "Datei", "Beenden")
+            box = ed.message_box("wait for the question", text=question)
+            ed.key("Return")
+            status = ed.wait_exit("wait for the program to end", timeout=10)
+            expect(status == 0, f"the program ended with status {status}, not 0")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("program", help="the built editor, e.g. build/quillbrook4")
+    parser.add_argument("--screenshots", default=os.environ.get("QB_SCREENSHOTS"),
+                        help="folder for pictures of the About box and the pages")
+    parser.add_argument("--keep", action="store_true", help="keep the temporary work folder")
+    args = parser.parse_args()
+    program = os.path.abspath(args.program)
+    screenshots = os.path.abspath(args.screenshots) if args.screenshots else None
+    return run_scenario(lambda desktop: Session(desktop, program, screenshots).run(), args.keep)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
