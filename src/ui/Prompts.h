@@ -18,6 +18,11 @@ struct MessageRequest {
     bool ownedByMainWindow = true;  // false: a box without owner window
 };
 
+// A plain notice: title, text and an OK button, no icon, no owner window.
+inline MessageRequest Notice(const QString& title, const QString& text) {
+    return MessageRequest{title, text, MsgIcon::None, MsgButtons::Ok, false};
+}
+
 struct FileDialogRequest {
     QString initialFolder;
     QString fileName;

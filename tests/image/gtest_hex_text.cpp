@@ -1,22 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "image/AppError.h"
+#include "support/ErrorOf.h"
 #include "image/HexText.h"
 
 using namespace qb;
-
-namespace {
-
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AppError& e) {
-        return e.message();
-    }
-    return "(no error)";
-}
-
-}  // namespace
+using qbtest::ErrorOf;
 
 struct ChecksumCase {
     const char* first41;

@@ -4,11 +4,13 @@
 #include <array>
 
 #include "image/AppError.h"
+#include "support/ErrorOf.h"
 #include "image/HexText.h"
 #include "image/RecordImage.h"
 #include "support/TempImage.h"
 
 using namespace qb;
+using qbtest::ErrorOf;
 using qbtest::RecordLine;
 
 namespace {
@@ -39,15 +41,6 @@ struct Fixture {
         image.SetStoreFromList();
     }
 };
-
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const AppError& e) {
-        return e.message();
-    }
-    return "(no error)";
-}
 
 }  // namespace
 
