@@ -12,10 +12,12 @@ PACKAGES=(
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
   # real-window tests and screenshots
-  xvfb xauth xdotool x11-utils libx11-dev imagemagick fonts-dejavu-core
+  xvfb xauth xdotool x11-utils libx11-dev imagemagick fonts-dejavu-core fonts-liberation2
   at-spi2-core python3 python3-pyatspi dbus dbus-x11
   # packaging
   dpkg-dev file
+  # benchmark of quillbrook-eep check beside srec_cat
+  srecord
 )
 
 missing=()

@@ -9,6 +9,17 @@ namespace qb {
 // Length of a record line: ":" + 20 byte pairs + checksum pair.
 inline constexpr std::size_t kRecordLineLength = 43;
 
+// The fields of a record line (1-based positions): the start code ":" at 1, the byte count at
+// 2-3, the load address at 4-7, the record type at 8-9 (together the line head), data byte k at
+// 10 + 2k and 11 + 2k, the checksum at 42-43. A data record of 16 bytes has the byte count "10"
+// and the record type "00".
+inline constexpr int kByteCountPosition = 2;
+inline constexpr int kRecordTypePosition = 8;
+inline constexpr int kDataPosition = 10;
+inline constexpr int kChecksumPosition = 42;
+inline constexpr std::string_view kDataByteCount = "10";
+inline constexpr std::string_view kDataRecordType = "00";
+
 // The record line with a fresh checksum: ":" + positions 2..41 as they stand + two
 // upper-case checksum digits. Throws ConversionError for a pair that is not two hex digits.
 std::string RecordWithChecksum(std::string_view line);

@@ -48,7 +48,7 @@ void RecordImage::Rebuild(int record, const std::string& digits, int tailStart, 
         RememberLinesBehindFourth();
         if (k >= listBox2_.size()) throw ListIndexError(record);
         const std::string& fileLine = listBox2_[k];
-        head = fileLine.substr(0, 9);
+        head = fileLine.substr(0, kDataPosition - 1);
         const auto tailIndex = static_cast<std::size_t>(tailStart - 1);
         if (tailIndex < fileLine.size()) tail = fileLine.substr(tailIndex);
     }

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "image/HexText.h"
 #include "image/ImageFile.h"
 
 namespace qb {
@@ -20,7 +21,7 @@ public:
 // Where a rebuilt record's data digits end and the kept tail of the file's line begins
 // (1-based position): record 0 keeps its data byte 15 (the version marker) from the file.
 inline constexpr int kTailStartRecord0 = 40;
-inline constexpr int kTailStartRecords123 = 42;
+inline constexpr int kTailStartRecords123 = kChecksumPosition;
 
 class RecordImage {
 public:

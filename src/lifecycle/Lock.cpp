@@ -1,5 +1,6 @@
 // Locking and unlocking the editor: the settings stay read-only until an image file is open.
 #include <QAction>
+#include <QHash>
 #include <QLabel>
 #include <QScrollBar>
 #include <QTabWidget>
@@ -26,8 +27,13 @@ constexpr std::array<const char*, 3> kLockedControlsTail{"SpeedButton2",
                                                          "RadioButton56", "RadioButton57"};
 
 void SetLockedControlsEnabled(TF_Tavrin& form, bool enabled) {
+    // One walk over the form's widgets finds them all; a search by name for each control would
+    // walk the whole tree once per control, on every open and every save.
+    QHash<QString, QWidget*> byName;
+    for (QWidget* w : form.findChildren<QWidget*>())
+        if (!byName.contains(w->objectName())) byName.insert(w->objectName(), w);
     auto apply = [&](const char* name) {
-        if (auto* w = form.findChild<QWidget*>(QString::fromLatin1(name))) w->setEnabled(enabled);
+        if (QWidget* w = byName.value(QString::fromLatin1(name))) w->setEnabled(enabled);
     };
     for (const char* name : kLockedControls) apply(name);
     for (const char* name : kLockedControlsTail) apply(name);

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "image/HexText.h"
+
 namespace qb::can {
 
 struct CanRow {
@@ -42,7 +44,7 @@ inline constexpr std::string_view kOn = "01";
 inline constexpr std::string_view kOff = "00";
 
 // 1-based position of the first digit of a data byte in a record line.
-constexpr int DataBytePosition(int dataByte) { return 10 + 2 * dataByte; }
+constexpr int DataBytePosition(int dataByte) { return kDataPosition + 2 * dataByte; }
 
 // What a record line holds for a row: on, off, or a value the editor does not know (which
 // includes a line too short to hold the byte).

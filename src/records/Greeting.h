@@ -17,10 +17,11 @@ inline constexpr int kLineLength = 8;
 struct LineLayout {
     int firstPosition;
     int lastPosition;
+    std::string_view name;  // its name in a listing of the settings
 };
 inline constexpr std::array<LineLayout, 2> kLines{{
-    {10, 25},  // line 1: data bytes 0 to 7
-    {26, 41},  // line 2: data bytes 8 to 15
+    {10, 25, "Zeile 1"},  // line 1: data bytes 0 to 7
+    {26, 41, "Zeile 2"},  // line 2: data bytes 8 to 15
 }};
 
 // --- the Windows-1252 code page

@@ -58,6 +58,14 @@ char KeptSlotDigit(char fileDigit) {
     return '0';
 }
 
+std::string FieldName(FieldId id) {
+    const Field& field = kFields[id];
+    if (!field.label.empty()) return std::string(field.label);
+    // A level follows its switch in record order.
+    if (field.kind == FieldKind::Level && id > 0) return FieldName(static_cast<FieldId>(id - 1)) + std::string(kLevelNameSuffix);
+    return {};
+}
+
 std::string JoinFieldTexts(const std::array<std::string, kFieldCount>& texts) {
     std::string digits;
     for (const std::string& text : texts) digits += text;

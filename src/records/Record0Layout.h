@@ -109,6 +109,27 @@ constexpr std::string_view StartCode(StartMode mode) {
 }
 // The order in which the decoder tests the start codes.
 inline constexpr std::array<StartMode, 3> kStartDecodeOrder{StartMode::Mod1, StartMode::Mod2, StartMode::Off};
+// The caption of a start behaviour's radio button.
+constexpr std::string_view StartCaption(StartMode mode) {
+    switch (mode) {
+        case StartMode::Mod1: return "Mod 1";
+        case StartMode::Mod2: return "Mod 2";
+        case StartMode::Off: break;
+    }
+    return "OFF";
+}
+
+// The name of a field in a listing of the settings: its row caption; a level, which has no
+// caption of its own, is named after its switch's row ("Begrüssung Stufe"); a reserved field
+// has no name.
+std::string FieldName(FieldId id);
+inline constexpr std::string_view kLevelNameSuffix = " Stufe";
+// The name of the version marker in a listing of the settings.
+inline constexpr std::string_view kVersionName = "Versionskennung";
+
+// The message shown for an image without the version marker; the program ends after it.
+inline constexpr std::string_view kVersionMessageTitle = "Versionvergleich";
+inline constexpr std::string_view kVersionMessage = "Quillbrook 4 ab Version 1.50 verwendbar ! .";
 
 // The text of a field in a record line; shorter (or empty) where the line ends before it.
 std::string_view FieldText(std::string_view line, const Field& field);

@@ -23,6 +23,8 @@ int ClampTemperature(long long temperature) {
     return static_cast<int>(std::clamp<long long>(temperature, kMinTemperature, kMaxTemperature));
 }
 
+std::string DegreesText(long long temperature) { return std::to_string(temperature) + "°C"; }
+
 std::string EncodeDigits(std::string_view switchDigits, std::string_view temperatureHex,
                          std::string_view rawValueHex) {
     std::string digits;

@@ -24,11 +24,20 @@ std::string_view RawValueFor(int temperature);
 // A temperature limited to 80 to 125.
 int ClampTemperature(long long temperature);
 
+// The title of the warning on its page, and the names of the threshold and its raw value in a
+// listing of the settings.
+inline constexpr std::string_view kWarningTitle = "Öltemperatur Warnung";
+inline constexpr std::string_view kTemperatureName = "Temperatur";
+inline constexpr std::string_view kRawValueName = "Rohwert";
+// A temperature as the page shows it: the number followed by "°C", no blank ("85°C").
+std::string DegreesText(long long temperature);
+
 // Record 3's data bytes (1-based positions in the record line).
 inline constexpr int kSwitchPosition = 10;       // data byte 0: "01" on, "00" off
 inline constexpr int kTemperaturePosition = 12;  // data byte 1: the temperature, two hex digits
 inline constexpr int kRawValuePosition = 14;     // data bytes 2-3: the table's raw value
 // Data bytes 4 to 15 are always written as zeros.
+inline constexpr int kZeroTailPosition = 18;
 inline constexpr std::string_view kZeroTail = "000000000000000000000000";
 
 inline constexpr std::string_view kSwitchOn = "01";

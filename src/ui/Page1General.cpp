@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <vector>
 
+#include "records/Captions.h"
 #include "records/ChoiceList.h"
 #include "records/SlotCodes.h"
 #include "ui/U_Tavrin.h"
@@ -92,8 +93,8 @@ void TPage1General::BuildRows() {
     // ON/OFF pair: "OFF" (checked at start) at x 150, "ON" at x 205.
     auto pair = [](QRadioButton* P::*off, const char* offName, QRadioButton* P::*on, const char* onName,
                     void (P::*offClick)(), void (P::*onClick)()) {
-        return std::vector<Row::Radio>{{off, offName, "OFF", 150, 40, true, offClick},
-                                       {on, onName, "ON", 205, 40, false, onClick}};
+        return std::vector<Row::Radio>{{off, offName, qb::kOffCaption.data(), 150, 40, true, offClick},
+                                       {on, onName, qb::kOnCaption.data(), 205, 40, false, onClick}};
     };
     auto slotRow = [&](const char* panel, int top, int slot, const char* plus, const char* minus,
                        void (P::*plusClick)(), void (P::*minusClick)()) {
@@ -135,9 +136,12 @@ void TPage1General::BuildRows() {
         rows.push_back(wheel);
     }
     rows.push_back({"Panel5", 137, label(kFields[kStartBehaviour]),
-                    {{&P::RadioButton8, "RadioButton8", "OFF", 150, 55, true, &P::RadioButton8Click},
-                     {&P::RadioButton3, "RadioButton3", "Mod 1", 205, 55, false, &P::RadioButton3Click},
-                     {&P::RadioButton7, "RadioButton7", "Mod 2", 260, 55, false, &P::RadioButton7Click}}});
+                    {{&P::RadioButton8, "RadioButton8", StartCaption(StartMode::Off).data(), 150, 55, true,
+                      &P::RadioButton8Click},
+                     {&P::RadioButton3, "RadioButton3", StartCaption(StartMode::Mod1).data(), 205, 55, false,
+                      &P::RadioButton3Click},
+                     {&P::RadioButton7, "RadioButton7", StartCaption(StartMode::Mod2).data(), 260, 55, false,
+                      &P::RadioButton7Click}}});
     rows.push_back(slotRow("Panel11", 168, 1, "SpeedButton3", "SpeedButton10", &P::SpeedButton3Click,
                            &P::SpeedButton10Click));
     rows.push_back(slotRow("Panel13", 205, 2, "SpeedButton4", "SpeedButton11", &P::SpeedButton4Click,
@@ -290,13 +294,8 @@ void TPage1General::EnableSlotButtonsOneAndTwo(bool enabled) {
 // Decoding
 
 void TPage1General::ShowVersionMessage() {
-    MessageRequest request;
-    request.title = QStringLiteral("Versionvergleich");
-    request.text = QStringLiteral("Quillbrook 4 ab Version 1.50 verwendbar ! .");
-    request.icon = MsgIcon::None;
-    request.buttons = MsgButtons::Ok;
-    request.ownedByMainWindow = false;
-    form_.Prompts().Message(&form_, request);
+    form_.Prompts().Message(
+        &form_, Notice(ToQ(kVersionMessageTitle), ToQ(kVersionMessage)));
 }
 
 // A level digit "1" to "9" becomes the level text; the bar then takes the level text's value.

@@ -125,13 +125,7 @@ void TPage2Greeting::CheckCharacter(QChar& key) {
     if (ch < 32 || ch == 127) return;
     unsigned char code = 0;
     if (gr::ByteOfChar(ch, code) && gr::IsAllowedCharacter(code)) return;
-    MessageRequest request;
-    request.title = QStringLiteral("Fehler");
-    request.text = QStringLiteral("Zeichen ist nicht erlaubt.");
-    request.icon = MsgIcon::None;
-    request.buttons = MsgButtons::Ok;
-    request.ownedByMainWindow = false;
-    form_.Prompts().Message(&form_, request);
+    form_.Prompts().Message(&form_, Notice(QStringLiteral("Fehler"), QStringLiteral("Zeichen ist nicht erlaubt.")));
     key = QChar();
 }
 

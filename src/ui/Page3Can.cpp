@@ -6,6 +6,7 @@
 
 #include "image/HexText.h"
 #include "image/RecordImage.h"
+#include "records/Captions.h"
 #include "ui/U_Tavrin.h"
 
 namespace {
@@ -38,10 +39,10 @@ void TPage3Can::BuildRow(QWidget* sheet, const qb::can::CanRow& row) {
     c.label->adjustSize();
 
     // The two radios share the panel, which makes them one group; neither is checked at start.
-    c.off = new QRadioButton(QStringLiteral("OFF"), c.panel);
+    c.off = new QRadioButton(QString::fromLatin1(qb::kOffCaption.data(), qb::kOffCaption.size()), c.panel);
     c.off->setObjectName(QString::fromLatin1(row.offRadio));
     c.off->setGeometry(kOffRadio);
-    c.on = new QRadioButton(QStringLiteral("ON"), c.panel);
+    c.on = new QRadioButton(QString::fromLatin1(qb::kOnCaption.data(), qb::kOnCaption.size()), c.panel);
     c.on->setObjectName(QString::fromLatin1(row.onRadio));
     c.on->setGeometry(kOnRadio);
 

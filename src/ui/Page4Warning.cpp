@@ -8,6 +8,7 @@
 
 #include "image/HexText.h"
 #include "image/RecordImage.h"
+#include "records/Captions.h"
 #include "records/WarningTable.h"
 #include "ui/U_Tavrin.h"
 
@@ -15,7 +16,9 @@ namespace {
 
 const QString kOffText = QStringLiteral(" --- °C");
 
-QString DegreesText(int temperature) { return QString::number(temperature) + QStringLiteral("°C"); }
+QString ToQ(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+QString DegreesText(int temperature) { return ToQ(qb::warning::DegreesText(temperature)); }
 
 template <typename W>
 W* Place(W* widget, const char* name, int x, int y, int w, int h) {
@@ -31,14 +34,14 @@ TPage4Warning::TPage4Warning(TF_Tavrin& form, QWidget* sheet) : QObject(sheet), 
     Panel41 = Place(new QFrame(sheet), "Panel41", 9, 4, 365, 69);
     Panel41->setFrameStyle(QFrame::Box | QFrame::Sunken);  // raised outer, lowered inner bevel
 
-    Label41 = new QLabel(QStringLiteral("Öltemperatur Warnung"), Panel41);
+    Label41 = new QLabel(ToQ(w::kWarningTitle), Panel41);
     Label41->setObjectName(QStringLiteral("Label41"));
     Label41->setTextFormat(Qt::PlainText);
     Label41->move(10, 8);
     Label41->adjustSize();
 
-    RadioButton57 = Place(new QRadioButton(QStringLiteral("OFF"), Panel41), "RadioButton57", 14, 39, 40, 16);
-    RadioButton56 = Place(new QRadioButton(QStringLiteral("ON"), Panel41), "RadioButton56", 69, 39, 40, 17);
+    RadioButton57 = Place(new QRadioButton(ToQ(qb::kOffCaption), Panel41), "RadioButton57", 14, 39, 40, 16);
+    RadioButton56 = Place(new QRadioButton(ToQ(qb::kOnCaption), Panel41), "RadioButton56", 69, 39, 40, 17);
     RadioButton57->setChecked(true);
 
     Edit38 = Place(new QLineEdit(Panel41), "Edit38", 153, 35, 65, 21);

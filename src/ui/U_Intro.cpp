@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "ui/Fonts.h"
 #include "ui/JpegImage.h"
 
 // The resources live in a static library: the linker keeps them only when something refers to
@@ -81,6 +82,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     Version->setObjectName(QStringLiteral("Version"));
     Version->setGeometry(82, 270, 146, 24);
     Version->setAlignment(Qt::AlignCenter);
+    UseProgramFonts();
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(19);
     font.setBold(true);

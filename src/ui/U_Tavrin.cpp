@@ -8,10 +8,13 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "records/Captions.h"
 #include "records/ChoiceList.h"
+#include "ui/Fonts.h"
 #include "ui/Page1General.h"
 #include "ui/Page2Greeting.h"
 #include "ui/Page3Can.h"
@@ -22,6 +25,22 @@ namespace {
 constexpr int kClientWidth = 403;
 constexpr int kClientHeight = 657;
 constexpr int kStatusBarHeight = 23;
+
+constexpr int kChoiceRowHeight = 16;
+
+// Draws items as the view's style does, in rows of a fixed height.
+class FixedRowHeightDelegate : public QStyledItemDelegate {
+public:
+    FixedRowHeightDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setHeight(height_);
+        return size;
+    }
+
+private:
+    int height_;
+};
 
 template <typename W>
 W* Named(W* widget, const char* name) {
@@ -38,6 +57,7 @@ TF_Tavrin::TF_Tavrin(IPrompts& prompts, QWidget* parent)
       quit_([] { QCoreApplication::quit(); }) {
     setObjectName("F_Tavrin");
     setWindowTitle(QStringLiteral("Quillbrook 4  "));
+    UseProgramFonts();
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSize(8);
     setFont(font);
@@ -69,16 +89,12 @@ void TF_Tavrin::BuildFrame() {
     setCentralWidget(Panel3);
     PageControl1 = Named(new QTabWidget(Panel3), "PageControl1");
     PageControl1->setGeometry(4, 8, 398, 644);
-    const std::array<std::pair<const char*, QString>, 4> sheets{{
-        {"TabSheet1", QStringLiteral("Page 1")},
-        {"TabSheet2", QStringLiteral("Begrüssungsanzeige")},
-        {"TabSheet3", QStringLiteral("CAN Dongle")},
-        {"TabSheet4", QStringLiteral("Warneinstellungen")},
-    }};
+    const std::array<const char*, 4> sheets{"TabSheet1", "TabSheet2", "TabSheet3", "TabSheet4"};
     std::array<QWidget**, 4> members{&TabSheet1, &TabSheet2, &TabSheet3, &TabSheet4};
     for (std::size_t i = 0; i < sheets.size(); ++i) {
-        *members[i] = Named(new QWidget, sheets[i].first);
-        PageControl1->addTab(*members[i], sheets[i].second);
+        *members[i] = Named(new QWidget, sheets[i]);
+        const std::string_view title = qb::kPageTitles[i];
+        PageControl1->addTab(*members[i], QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
     }
 }
 
@@ -144,6 +160,7 @@ void TF_Tavrin::BuildStatusBars() {
         };
         *b.caption = makeLabel(b.captionName, QStringLiteral("HEX-Code:"), 12);
         AnzeigeLabel[k] = makeLabel(b.hexName, QStringLiteral("..."), 70);
+        AnzeigeLabel[k]->installEventFilter(this);
         *b.panel = panel;
         // The bar lies across the page's full width at its bottom.
         b.sheet->installEventFilter(this);
@@ -163,8 +180,12 @@ void TF_Tavrin::BuildSelectionPanel() {
     ListBox1->setGeometry(6, 6, 141, 144);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListBox1->setUniformItemSizes(true);
-    ListBox1->setStyleSheet(QStringLiteral("QListWidget { background-color: rgb(160, 218, 239); }"
-                                           "QListWidget::item { height: 16px; }"));
+    // Light blue rows of 16 pixels. A palette and a delegate do it without a style sheet, whose
+    // style engine would be loaded and run for this one list before the first window appears.
+    QPalette listPalette = ListBox1->palette();
+    for (QPalette::ColorRole role : {QPalette::Base, QPalette::Window}) listPalette.setColor(role, QColor(160, 218, 239));
+    ListBox1->setPalette(listPalette);
+    ListBox1->setItemDelegate(new FixedRowHeightDelegate(kChoiceRowHeight, ListBox1));
     AuswahlPanel->hide();
     AuswahlPanel->raise();
 }
@@ -176,6 +197,10 @@ bool TF_Tavrin::eventFilter(QObject* watched, QEvent* event) {
         for (const auto& [sheet, bar] : bars)
             if (watched == sheet) bar->setGeometry(0, sheet->height() - kStatusBarHeight, sheet->width(), kStatusBarHeight);
     }
+    // A HEX-code label whose text changed while it was hidden takes its size when shown.
+    if (event->type() == QEvent::ShowToParent)
+        for (QLabel* label : AnzeigeLabel)
+            if (watched == label) label->adjustSize();
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         // The first delivery of a key goes to the focused control (or the window); the key
@@ -241,7 +266,10 @@ void TF_Tavrin::SetRecordLabel(int record, const std::string& line) {
 
 void TF_Tavrin::SetCaption(QLabel* label, const QString& text) {
     label->setText(text);
-    label->adjustSize();  // the labels size themselves to their text
+    // The labels size themselves to their text. Measuring a text is a full text layout, and
+    // every record rebuild sets a label; a hidden label (HEX-code display off) is therefore
+    // sized when it is shown (eventFilter).
+    if (!label->isHidden()) label->adjustSize();
 }
 
 void TF_Tavrin::RebuildRecord(int record, const std::string& digits, int tailStart) {

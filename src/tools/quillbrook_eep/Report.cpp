@@ -1,0 +1,736 @@
+#include "tools/quillbrook_eep/Report.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "image/AppError.h"
+#include "image/HexText.h"
+#include "image/ImageFile.h"
+#include "records/CanLayout.h"
+#include "records/Captions.h"
+#include "records/Greeting.h"
+#include "records/Record0Layout.h"
+#include "records/SlotCodes.h"
+#include "records/WarningTable.h"
+
+#ifndef QB_EEP_VERSION
+#define QB_EEP_VERSION "unknown"
+#endif
+
+namespace qb::eep {
+
+namespace {
+
+using std::string;
+using std::string_view;
+
+constexpr string_view kProgram = "quillbrook-eep";
+
+// The characters of a line from a 1-based position; fewer (or none) where the line ends.
+string_view At(string_view line, int position, std::size_t width) {
+    const auto index = static_cast<std::size_t>(position - 1);
+    if (index >= line.size()) return {};
+    return line.substr(index, width);
+}
+
+string Positions(int position, std::size_t width) {
+    if (width <= 1) return "position " + std::to_string(position);
+    return "positions " + std::to_string(position) + "-" + std::to_string(position + static_cast<int>(width) - 1);
+}
+
+bool HasLowerHexDigit(string_view text) {
+    return std::any_of(text.begin(), text.end(), [](char c) { return c >= 'a' && c <= 'f'; });
+}
+
+string UpperAscii(string_view text) {
+    string upper(text);
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return upper;
+}
+
+void AppendUtf8(string& out, char32_t ch) {
+    if (ch < 0x80) {
+        out += static_cast<char>(ch);
+    } else if (ch < 0x800) {
+        out += static_cast<char>(0xC0 | (ch >> 6));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (ch >> 12));
+        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (ch & 0x3F));
+    }
+}
+
+// Code-page bytes as UTF-8 text, by the editor's code page.
+string Utf8OfBytes(string_view bytes) {
+    string text;
+    for (char c : bytes) AppendUtf8(text, greeting::CharOfByte(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// A text in double quotes: control characters as \xNN, '"' and '\' behind a backslash.
+string Quote(string_view utf8) {
+    string out = "\"";
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        unsigned control = 0x100;
+        if (c < 0x20 || c == 0x7F) control = c;
+        // U+0080..U+009F: the code page's undefined bytes, which stand for themselves.
+        if (c == 0xC2 && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0x80)
+            control = static_cast<unsigned char>(utf8[++i]);
+        if (control < 0x100) {
+            out += "\\x" + ByteToHex(control);
+        } else {
+            if (c == '"' || c == '\\') out += '\\';
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+// Bytes of a text shown as text where printable, for messages.
+string Shown(string_view bytes) { return Quote(Utf8OfBytes(bytes)); }
+
+// Hex digit pairs spaced out: "48 41 00".
+string SpacedPairs(string_view digits) {
+    string out;
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        if (!out.empty()) out += ' ';
+        out.append(digits.substr(i, 2));
+    }
+    return out;
+}
+
+string JsonString(string_view utf8) {
+    string out = "\"";
+    for (char ch : utf8) {
+        const auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20) {
+                    out += "\\u00" + ByteToHex(c);
+                } else {
+                    out += ch;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+// What a line holds at a place, as it stands; "missing" where the line ends before it.
+constexpr string_view kMissing = "missing";
+constexpr string_view kUnknown = "unknown";
+
+class Reader {
+public:
+    explicit Reader(Image& image) : image_(image) {}
+
+    void Read(string_view bytes);
+
+private:
+    void Find(int line, FindingKind kind, string text, int page = kNoSetting, string setting = {}) {
+        image_.findings.push_back({line, kind, std::move(text), page, std::move(setting)});
+    }
+    Setting& Add(int page, int line, string name, string_view stored) {
+        Setting s;
+        s.page = page;
+        s.line = line;
+        s.name = std::move(name);
+        s.stored = string(stored);
+        image_.settings.push_back(std::move(s));
+        return image_.settings.back();
+    }
+    // A value the editor does not act on: shown as it stands and marked.
+    void MarkUnknown(Setting& s, string_view consequence) {
+        s.value = s.stored;
+        if (s.stored.empty()) {
+            s.note = kMissing;
+            return;
+        }
+        s.note = kUnknown;
+        Find(s.line, FindingKind::UnknownCode,
+             s.name + ": unknown value " + Shown(s.stored) + "; the editor ignores it and " + string(consequence),
+             s.page, s.name);
+    }
+
+    void LineBreaks(string_view text);
+    void RecordLine(int record, string_view line);
+    void Record0(string_view line, bool present);
+    void Record1(string_view line);
+    void Record2(string_view line);
+    void Record3(string_view line);
+
+    Image& image_;
+};
+
+const string kKeepsSwitch =
+    "keeps the switch as it was (" + string(kOffCaption) + " in a freshly started editor)";
+
+void Reader::Read(string_view bytes) {
+    // A byte 0 ends the text: nothing behind it is read, and saving does not write it back.
+    const std::size_t nul = bytes.find('\0');
+    const string_view text = bytes.substr(0, nul);
+    if (nul != string_view::npos) {
+        const Lines before = SplitImageText(text);
+        const bool atLineStart = text.empty() || text.back() == '\n' || text.back() == '\r';
+        const int line = static_cast<int>(before.size()) + (atLineStart ? 1 : 0);
+        Find(line, FindingKind::NulByte,
+             "a 00 byte at offset " + std::to_string(nul) + " ends the text: the editor ignores the " +
+                 std::to_string(bytes.size() - nul) + " bytes from there on and does not write them back",
+             kAnySetting);
+    }
+    LineBreaks(text);
+
+    const Lines lines = SplitImageText(text);
+    if (lines.size() < 4) {
+        Find(0, FindingKind::Lines,
+             "only " + std::to_string(lines.size()) + " line(s): the editor needs the four record lines and " +
+                 "refuses the image (\"" + ListIndexError(static_cast<long long>(lines.size())).message() + "\")",
+             kAnySetting);
+    }
+    for (int k = 0; k < kPageCount; ++k) {
+        const bool present = static_cast<std::size_t>(k) < lines.size();
+        const string_view line = present ? string_view(lines[static_cast<std::size_t>(k)]) : string_view{};
+        if (present) RecordLine(k, line);
+        switch (k) {
+            case 0: Record0(line, present); break;
+            case 1: Record1(line); break;
+            case 2: Record2(line); break;
+            default: Record3(line); break;
+        }
+    }
+    std::stable_sort(image_.findings.begin(), image_.findings.end(),
+                     [](const Finding& a, const Finding& b) { return a.line < b.line; });
+}
+
+void Reader::LineBreaks(string_view text) {
+    int line = 1;
+    int firstLf = 0, lfCount = 0, firstCr = 0, crCount = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            if (i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+            } else {
+                if (crCount++ == 0) firstCr = line;
+            }
+            ++line;
+        } else if (text[i] == '\n') {
+            if (lfCount++ == 0) firstLf = line;
+            ++line;
+        }
+    }
+    auto report = [&](int first, int count, string_view kind) {
+        if (count == 0) return;
+        Find(first, FindingKind::LineBreak,
+             std::to_string(count) + " line break(s) " + string(kind) +
+                 ", the first behind this line: the editor writes CR LF");
+    };
+    report(firstLf, lfCount, "LF without CR");
+    report(firstCr, crCount, "CR without LF");
+    if (!text.empty() && text.back() != '\n' && text.back() != '\r')
+        Find(line, FindingKind::LineBreak, "no line break behind the last line: the editor adds CR LF");
+}
+
+void Reader::RecordLine(int record, string_view line) {
+    const int n = record + 1;
+    const string rec = "record " + std::to_string(record);
+    if (line.size() != kRecordLineLength) {
+        string text = "the record line is " + std::to_string(line.size()) + " characters long, not " +
+                      std::to_string(kRecordLineLength) + ": the editor never stores a change of " + rec;
+        if (line.size() > kRecordLineLength)
+            text += ", and saving cuts the line to " + std::to_string(kRecordLineLength) + " characters";
+        Find(n, FindingKind::Length, std::move(text));
+    }
+    if (!line.empty() && line[0] != ':')
+        Find(n, FindingKind::StartCode,
+             "the line starts with " + Shown(line.substr(0, 1)) + ", not \":\": the editor writes \":\" when it " +
+                 "rebuilds " + rec);
+
+    // The 20 pairs that the checksum covers; the checksum pair itself is judged below when the
+    // right checksum can be computed.
+    bool covered = line.size() >= static_cast<std::size_t>(kChecksumPosition - 1);
+    string bad;
+    string editorError;
+    int badPage = kNoSetting;
+    auto badPair = [&](int position, string_view pair) {
+        if (!bad.empty()) bad += ", ";
+        bad += Shown(pair) + " at " + Positions(position, 2);
+    };
+    for (int p = kByteCountPosition; p < kChecksumPosition; p += 2) {
+        const string_view pair = At(line, p, 2);
+        if (pair.size() < 2) {
+            covered = false;
+            break;
+        }
+        if (HexPairValue(pair) >= 0) continue;
+        covered = false;
+        badPair(p, pair);
+        if (editorError.empty()) {
+            const string error = "\"" + ConversionError("$" + string(pair)).message() + "\"";
+            if (p < kDataPosition) {
+                editorError = "; the editor cannot rebuild " + rec + " (" + error + ")";
+            } else if (record == 1) {
+                // The greeting lines are read as hex text when the image is opened.
+                editorError = "; the editor stops opening the image (" + error + ")";
+                badPage = 1;
+            } else if (record == 3 && p == warning::kTemperaturePosition) {
+                editorError = "; the editor cannot read the temperature and stops opening the image (" + error + ")";
+            }
+        }
+    }
+    const string_view checksum = At(line, kChecksumPosition, 2);
+    if (!covered && checksum.size() == 2 && HexPairValue(checksum) < 0) badPair(kChecksumPosition, checksum);
+    if (!bad.empty()) Find(n, FindingKind::Hex, "not hex digits: " + bad + editorError, badPage);
+
+    const string_view count = At(line, kByteCountPosition, 2);
+    if (HexPairValue(count) >= 0 && count != kDataByteCount)
+        Find(n, FindingKind::ByteCount,
+             "byte count " + string(count) + ", not " + string(kDataByteCount) +
+                 ": the editor keeps it, but other Intel HEX tools read " + std::to_string(HexPairValue(count)) +
+                 " data bytes from this line");
+    const string_view type = At(line, kRecordTypePosition, 2);
+    if (HexPairValue(type) >= 0 && type != kDataRecordType)
+        Find(n, FindingKind::RecordType,
+             "record type " + string(type) + ", not " + string(kDataRecordType) +
+                 " (data): the editor keeps it, but other Intel HEX tools do not read this line as data");
+
+    if (covered && checksum.size() == 2) {
+        const string right = RecordWithChecksum(line).substr(kChecksumPosition - 1, 2);
+        if (checksum == right) return;
+        if (HexPairValue(checksum) == HexPairValue(right))
+            Find(n, FindingKind::LowerCase,
+                 "checksum " + string(checksum) + " in lower case: the editor writes " + right);
+        else if (HexPairValue(checksum) >= 0)
+            Find(n, FindingKind::Checksum, "wrong checksum " + string(checksum) + ", the right one is " + right);
+        else
+            Find(n, FindingKind::Checksum,
+                 "checksum " + Shown(checksum) + " is not hex digits, the right one is " + right);
+    }
+}
+
+void Reader::Record0(string_view line, bool present) {
+    using namespace record0;
+    const int n = 1;
+    for (const Field& field : kFields) {
+        const string_view stored = FieldText(line, field);
+        if (field.kind == FieldKind::Reserved) {
+            if (stored.size() == field.fixed.size() && stored != field.fixed)
+                Find(n, FindingKind::Reserved,
+                     "reserved digits at " + Positions(field.position, field.fixed.size()) + ": " + Shown(stored) +
+                         ", the editor writes " + string(field.fixed));
+            continue;
+        }
+        Setting& s = Add(0, n, FieldName(field.id), stored);
+        switch (field.kind) {
+            case FieldKind::Switch:
+            case FieldKind::Flag:
+                if (const auto on = ReadSwitch(line, field.id))
+                    s.value = *on ? kOnCaption : kOffCaption;
+                else
+                    MarkUnknown(s, kKeepsSwitch);
+                break;
+            case FieldKind::Level:
+                if (const auto level = ReadLevel(line, field.id))
+                    s.value = std::to_string(*level);
+                else
+                    MarkUnknown(s, "keeps the level as it was");
+                break;
+            case FieldKind::StartBehaviour:
+                if (const auto mode = ReadStart(line))
+                    s.value = StartCaption(*mode);
+                else
+                    MarkUnknown(s, "keeps the start behaviour as it was (" + string(StartCaption(StartMode::Off)) +
+                                       " in a freshly started editor)");
+                break;
+            case FieldKind::Slot: {
+                const string_view text = stored.empty() ? string_view{} : SlotText(stored[0]);
+                if (text.empty()) {
+                    MarkUnknown(s, "shows no value in the slot");
+                    break;
+                }
+                s.value = text;
+                const char written = SlotCodeOf(text);
+                if (written != stored[0])
+                    Find(n, FindingKind::RewrittenCode,
+                         s.name + ": code " + string(stored) + " is shown as " + Shown(text) + " and written as " +
+                             string(1, written),
+                         0, s.name);
+                break;
+            }
+            case FieldKind::Reserved: break;
+        }
+    }
+
+    const string_view version = At(line, kVersionPosition, kVersionMarker.size());
+    Setting& v = Add(0, n, string(kVersionName), version);
+    v.value = version;
+    if (!HasVersionMarker(line)) {
+        v.note = version.empty() ? string(kMissing) : "the editor refuses the image";
+        // Without a line 0 the image is refused for its missing lines already.
+        if (present)
+            Find(n, FindingKind::Version,
+             "version marker " + (version.empty() ? string("missing") : Shown(version)) + " at " +
+                 Positions(kVersionPosition, kVersionMarker.size()) + ", not \"" + string(kVersionMarker) +
+                 "\": the editor shows \"" + string(kVersionMessage) + "\" and ends",
+             kAnySetting);
+    }
+}
+
+void Reader::Record1(string_view line) {
+    const int n = 2;
+    for (std::size_t i = 0; i < greeting::kLines.size(); ++i) {
+        const greeting::LineLayout& at = greeting::kLines[i];
+        const string digits = greeting::LineDigits(line, static_cast<int>(i));
+        Setting& s = Add(1, n, string(at.name), digits);
+        const auto width = static_cast<std::size_t>(at.lastPosition - at.firstPosition + 1);
+        bool hex = digits.size() % 2 == 0;
+        for (std::size_t p = 0; hex && p < digits.size(); p += 2) hex = HexPairValue(string_view(digits).substr(p, 2)) >= 0;
+        if (!hex || digits.empty()) {
+            s.value = digits;
+            s.note = digits.empty() ? kMissing : "not hex digits";
+            continue;
+        }
+        const string bytes = HexToText(digits);
+        const string shown = greeting::DecodeLine(digits);
+        s.value = Utf8OfBytes(shown);
+        s.quoted = true;
+        if (digits.size() != width) continue;  // a short line is never rebuilt
+
+        if (HasLowerHexDigit(digits))
+            Find(n, FindingKind::LowerCase,
+                 s.name + ": hex digits in lower case at " + Positions(at.firstPosition, width) +
+                     ": the editor writes them in upper case",
+                 kNoSetting, s.name);
+        if (greeting::TextToHexPadded(shown) == UpperAscii(digits)) continue;
+        s.note = "stored: " + SpacedPairs(digits);
+        const std::size_t end = bytes.find('\0');
+        if (end != string::npos && bytes.find_first_not_of('\0', end) != string::npos) {
+            const int position = at.firstPosition + 2 * static_cast<int>(end);
+            Find(n, FindingKind::Greeting,
+                 s.name + ": the editor cuts the line at the 00 at " + Positions(position, 2) + " and drops " +
+                     SpacedPairs(UpperAscii(string_view(digits).substr(
+                         2 * end + 2, 2 * (bytes.find_last_not_of('\0') - end)))),
+                 1, s.name);
+        }
+        const string kept = bytes.substr(0, end);
+        if (greeting::UpperBytes(kept) != kept)
+            Find(n, FindingKind::Greeting,
+                 s.name + ": lower-case letters: the editor shows and writes " + Shown(kept) + " as " +
+                     Shown(greeting::UpperBytes(kept)),
+                 1, s.name);
+    }
+}
+
+void Reader::Record2(string_view line) {
+    const int n = 3;
+    for (const can::CanRow& row : can::kRows) {
+        const int position = can::DataBytePosition(row.dataByte);
+        Setting& s = Add(2, n, row.label, At(line, position, can::kOn.size()));
+        switch (can::ReadRow(line, row.dataByte)) {
+            case can::RowValue::On: s.value = kOnCaption; break;
+            case can::RowValue::Off: s.value = kOffCaption; break;
+            case can::RowValue::Other:
+                MarkUnknown(s, "keeps the row as it was (" + string(kOffCaption) + " in a freshly started editor)");
+                break;
+        }
+    }
+}
+
+void Reader::Record3(string_view line) {
+    namespace w = warning;
+    const int n = 4;
+    const string_view switchDigits = w::PairAt(line, w::kSwitchPosition);
+    Setting& sw = Add(3, n, string(w::kWarningTitle), switchDigits);
+    if (switchDigits == w::kSwitchOn)
+        sw.value = kOnCaption;
+    else if (switchDigits == w::kSwitchOff)
+        sw.value = kOffCaption;
+    else
+        MarkUnknown(sw, kKeepsSwitch);
+
+    // The temperature as the decoder reads it.
+    const string_view temperatureDigits = w::PairAt(line, w::kTemperaturePosition);
+    std::optional<long long> temperature;
+    try {
+        temperature = HexTextToInt64(temperatureDigits);
+    } catch (const AppError&) {
+    }
+    {
+        Setting& t = Add(3, n, string(w::kTemperatureName), temperatureDigits);
+        if (!temperature) {
+            t.value = temperatureDigits;
+            t.note = temperatureDigits.empty() ? kMissing : "not hex digits";
+        } else {
+            t.value = w::DegreesText(*temperature);
+            const int used = w::ClampTemperature(*temperature);
+            if (used != *temperature) {
+                t.note = "outside " + std::to_string(w::kMinTemperature) + " to " + std::to_string(w::kMaxTemperature);
+                Find(n, FindingKind::Temperature,
+                     t.name + ": " + string(temperatureDigits) + " (" + t.value + ") is " + t.note +
+                         ": the editor uses " + w::DegreesText(used) + " and writes " +
+                         ByteToHex(static_cast<unsigned>(used)),
+                     3, t.name);
+            } else if (HasLowerHexDigit(temperatureDigits)) {
+                Find(n, FindingKind::LowerCase,
+                     t.name + ": " + string(temperatureDigits) + " in lower case: the editor writes " +
+                         ByteToHex(static_cast<unsigned>(used)),
+                     3, t.name);
+            }
+        }
+    }
+
+    const string_view raw = At(line, w::kRawValuePosition, w::kThresholdTable.front().size());
+    Setting& r = Add(3, n, string(w::kRawValueName), raw);
+    r.value = raw;
+    if (raw.empty()) r.note = kMissing;
+    else if (raw.size() < w::kThresholdTable.front().size()) r.note = "incomplete";
+    if (temperature && !raw.empty()) {
+        const int used = w::ClampTemperature(*temperature);
+        const string_view table = w::RawValueFor(used);
+        if (raw != table) {
+            if (UpperAscii(raw) == table) {
+                Find(n, FindingKind::LowerCase, r.name + ": " + string(raw) + " in lower case: the editor writes " + string(table),
+                     3, r.name);
+            } else {
+                r.note = "table: " + string(table);
+                Find(n, FindingKind::RawValue,
+                     r.name + ": " + Shown(raw) + " differs from the threshold table's " + string(table) + " for " +
+                         w::DegreesText(used) + ": the editor writes " + string(table),
+                     3, r.name);
+            }
+        }
+    }
+
+    const string_view tail = At(line, w::kZeroTailPosition, w::kZeroTail.size());
+    if (tail.size() == w::kZeroTail.size() && tail != w::kZeroTail)
+        Find(n, FindingKind::Reserved,
+             Positions(w::kZeroTailPosition, w::kZeroTail.size()) + " are not all zero: the editor writes zeros");
+}
+
+// --- the program
+
+struct FileBytes {
+    bool ok = false;
+    string bytes;
+    string error;
+};
+
+FileBytes ReadFile(const string& path) {
+    FileBytes file;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        file.error = std::strerror(errno);
+        return file;
+    }
+    char buffer[8192];
+    std::size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) file.bytes.append(buffer, got);
+    if (std::ferror(f)) {
+        file.error = std::strerror(errno);
+    } else {
+        file.ok = true;
+    }
+    std::fclose(f);
+    return file;
+}
+
+string CannotOpen(const string& path, const string& why) {
+    return string(kProgram) + ": " + path + ": cannot open: " + why + "\n";
+}
+
+int Usage(string& err, const string& problem) {
+    err += string(kProgram) + ": " + problem + "\n";
+    err += "Usage: " + string(kProgram) + " show [--json] FILE | check [-q] FILE... | diff FILE1 FILE2\n";
+    err += "Try '" + string(kProgram) + " --help' for more information.\n";
+    return 2;
+}
+
+}  // namespace
+
+string Setting::Text() const {
+    string text;
+    if (quoted)
+        text = Quote(value);
+    else
+        text = value;
+    if (note.empty()) return text;
+    if (text.empty()) return "(" + note + ")";
+    return text + " (" + note + ")";
+}
+
+string_view KindName(FindingKind kind) {
+    switch (kind) {
+        case FindingKind::Lines: return "lines";
+        case FindingKind::NulByte: return "nul-byte";
+        case FindingKind::LineBreak: return "line-break";
+        case FindingKind::Length: return "length";
+        case FindingKind::StartCode: return "start-code";
+        case FindingKind::Hex: return "hex";
+        case FindingKind::ByteCount: return "byte-count";
+        case FindingKind::RecordType: return "record-type";
+        case FindingKind::Checksum: return "checksum";
+        case FindingKind::LowerCase: return "lower-case";
+        case FindingKind::Version: return "version";
+        case FindingKind::UnknownCode: return "unknown-code";
+        case FindingKind::RewrittenCode: return "rewritten-code";
+        case FindingKind::Reserved: return "reserved";
+        case FindingKind::Greeting: return "greeting";
+        case FindingKind::RawValue: return "raw-value";
+        case FindingKind::Temperature: return "temperature";
+    }
+    return "?";
+}
+
+Image Analyse(string_view bytes) {
+    Image image;
+    Reader(image).Read(bytes);
+    return image;
+}
+
+string ShowText(const Image& image) {
+    string out;
+    for (int page = 0; page < kPageCount; ++page) {
+        if (page > 0) out += '\n';
+        out += kPageTitles[static_cast<std::size_t>(page)];
+        out += '\n';
+        for (const Setting& s : image.settings)
+            if (s.page == page) out += "  " + s.name + ": " + s.Text() + "\n";
+    }
+    return out;
+}
+
+string ShowJson(const Image& image, string_view fileName) {
+    string out = "{\n  \"file\": " + JsonString(fileName) + ",\n  \"pages\": [";
+    for (int page = 0; page < kPageCount; ++page) {
+        out += page == 0 ? "\n" : ",\n";
+        out += "    {\"title\": " + JsonString(kPageTitles[static_cast<std::size_t>(page)]) + ", \"settings\": [";
+        bool first = true;
+        for (const Setting& s : image.settings) {
+            if (s.page != page) continue;
+            out += first ? "\n" : ",\n";
+            first = false;
+            out += "      {\"name\": " + JsonString(s.name) + ", \"value\": " + JsonString(s.value) +
+                   ", \"stored\": " + JsonString(Utf8OfBytes(s.stored)) +
+                   ", \"note\": " + (s.note.empty() ? string("null") : JsonString(s.note)) +
+                   ", \"line\": " + std::to_string(s.line) + "}";
+        }
+        out += "\n    ]}";
+    }
+    return out + "\n  ]\n}\n";
+}
+
+string CheckText(const Image& image, string_view fileName) {
+    if (image.findings.empty()) return string(fileName) + ": OK\n";
+    string out;
+    for (const Finding& f : image.findings) {
+        out += fileName;
+        if (f.line > 0) out += ":" + std::to_string(f.line);
+        out += ": [" + string(KindName(f.kind)) + "] " + f.text + "\n";
+    }
+    return out;
+}
+
+std::vector<string> DiffLines(const Image& a, const Image& b) {
+    std::vector<string> lines;
+    // Both images list the same settings in the same order; only their values differ.
+    const std::size_t n = std::min(a.settings.size(), b.settings.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const string before = a.settings[i].Text();
+        const string after = b.settings[i].Text();
+        if (before != after) lines.push_back(a.settings[i].name + ": " + before + " -> " + after);
+    }
+    return lines;
+}
+
+int Run(const std::vector<string>& args, string& out, string& err) {
+    std::vector<string> options;
+    std::vector<string> operands;
+    bool onlyOperands = false;
+    for (const string& arg : args) {
+        if (!onlyOperands && arg == "--") {
+            onlyOperands = true;
+        } else if (!onlyOperands && arg.size() > 1 && arg[0] == '-') {
+            if (arg == "--help" || arg == "-h") {
+                out += HelpText();
+                return 0;
+            }
+            if (arg == "--version") {
+                out += string(kProgram) + " " + QB_EEP_VERSION + "\n";
+                return 0;
+            }
+            options.push_back(arg);
+        } else {
+            operands.push_back(arg);
+        }
+    }
+    if (operands.empty()) return Usage(err, "missing command");
+    const string command = operands.front();
+    operands.erase(operands.begin());
+    auto onlyOptions = [&](std::initializer_list<string_view> allowed) -> std::optional<string> {
+        for (const string& o : options)
+            if (std::find(allowed.begin(), allowed.end(), o) == allowed.end()) return o;
+        return std::nullopt;
+    };
+    auto has = [&](string_view a, string_view b) {
+        return std::any_of(options.begin(), options.end(), [&](const string& o) { return o == a || o == b; });
+    };
+
+    if (command == "show") {
+        if (const auto bad = onlyOptions({"--json"})) return Usage(err, "show: unknown option '" + *bad + "'");
+        if (operands.size() != 1) return Usage(err, "show takes one FILE");
+        const FileBytes file = ReadFile(operands[0]);
+        if (!file.ok) {
+            err += CannotOpen(operands[0], file.error);
+            return 2;
+        }
+        const Image image = Analyse(file.bytes);
+        out += has("--json", "--json") ? ShowJson(image, operands[0]) : ShowText(image);
+        return 0;
+    }
+    if (command == "check") {
+        if (const auto bad = onlyOptions({"-q", "--quiet"})) return Usage(err, "check: unknown option '" + *bad + "'");
+        if (operands.empty()) return Usage(err, "check takes at least one FILE");
+        const bool quiet = has("-q", "--quiet");
+        int status = 0;
+        for (const string& path : operands) {
+            const FileBytes file = ReadFile(path);
+            if (!file.ok) {
+                err += CannotOpen(path, file.error);
+                status = 2;
+                continue;
+            }
+            const Image image = Analyse(file.bytes);
+            if (!image.findings.empty()) status = std::max(status, 1);
+            if (!quiet) out += CheckText(image, path);
+        }
+        return status;
+    }
+    if (command == "diff") {
+        if (const auto bad = onlyOptions({})) return Usage(err, "diff: unknown option '" + *bad + "'");
+        if (operands.size() != 2) return Usage(err, "diff takes two FILEs");
+        Image images[2];
+        for (int i = 0; i < 2; ++i) {
+            const FileBytes file = ReadFile(operands[static_cast<std::size_t>(i)]);
+            if (!file.ok) {
+                err += CannotOpen(operands[static_cast<std::size_t>(i)], file.error);
+                return 2;
+            }
+            images[i] = Analyse(file.bytes);
+        }
+        const std::vector<string> lines = DiffLines(images[0], images[1]);
+        for (const string& line : lines) out += line + "\n";
+        return lines.empty() ? 0 : 1;
+    }
+    return Usage(err, "unknown command '" + command + "'");
+}
+
+}  // namespace qb::eep

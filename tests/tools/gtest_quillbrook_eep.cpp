@@ -1,0 +1,451 @@
+// quillbrook-eep on a table of image files: the whole output and the exit status of each
+// command, one image per class of finding of `check`.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
+#include <sys/wait.h>
+
+#include "image/HexText.h"
+#include "support/TempImage.h"
+#include "tools/quillbrook_eep/Report.h"
+
+using qbtest::RecordLine;
+
+namespace {
+
+const std::string kR0 = "00" "01" "00" "0000" "0000" "00000000000000" "01" "0A";
+const std::string kZeros(32, '0');
+const std::string kR3 = "0055" "4E9C" + std::string(24, '0');
+
+std::string Crlf(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const auto& l : lines) bytes += l + "\r\n";
+    return bytes;
+}
+
+std::vector<std::string> Lines(const std::string& r0 = kR0, const std::string& r1 = kZeros,
+                               const std::string& r2 = kZeros, const std::string& r3 = kR3) {
+    return {RecordLine("0000", r0), RecordLine("0010", r1), RecordLine("0020", r2), RecordLine("0030", r3),
+            ":00000001FF"};
+}
+
+std::string Image(const std::string& r0 = kR0, const std::string& r1 = kZeros, const std::string& r2 = kZeros,
+                  const std::string& r3 = kR3) {
+    return Crlf(Lines(r0, r1, r2, r3));
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class EepTool : public ::testing::Test {
+protected:
+    qbtest::TempFolder dir;
+
+    std::string File(const std::string& bytes, const std::string& name = "x.eep") {
+        return dir.Write(QString::fromStdString(name), bytes).toStdString();
+    }
+    static Result Run(std::vector<std::string> args) {
+        Result r;
+        r.status = qb::eep::Run(args, r.out, r.err);
+        return r;
+    }
+};
+
+// --- check: one image per class of finding
+
+struct CheckCase {
+    const char* name;
+    std::string bytes;
+    std::string expected;  // FILE stands for the path
+};
+
+std::vector<CheckCase> CheckCases() {
+    std::vector<CheckCase> cases;
+    cases.push_back({"clean", Image(), "FILE: OK\n"});
+    cases.push_back({"clean with every kind of setting",
+                     Image("01" "14" "02" "1234" "5670" "01000100010100" "16" "0A", "48414C4C4F000000" "2A2B2D2E3A3D30BC",
+                           "0001000100010001" "0100010001000101", "0164554A" + std::string(24, '0')),
+                     "FILE: OK\n"});
+    cases.push_back({"lines", Crlf({RecordLine("0000", kR0), RecordLine("0010", kZeros)}),
+                     "FILE: [lines] only 2 line(s): the editor needs the four record lines and refuses the image "
+                     "(\"Listenindex überschreitet das Maximum (2)\")\n"});
+    cases.push_back({"empty file", "",
+                     "FILE: [lines] only 0 line(s): the editor needs the four record lines and refuses the image "
+                     "(\"Listenindex überschreitet das Maximum (0)\")\n"});
+    {
+        std::string bytes = Image();
+        bytes.replace(bytes.find(":00000001FF") + 3, std::string::npos, std::string("\0rest\r\n", 7));
+        cases.push_back({"nul-byte", bytes,
+                         "FILE:5: [nul-byte] a 00 byte at offset 183 ends the text: the editor ignores the 7 bytes "
+                         "from there on and does not write them back\n"
+                         "FILE:5: [line-break] no line break behind the last line: the editor adds CR LF\n"});
+    }
+    {
+        std::string lf = Replace(Image(), "\r\n", "\n");
+        lf.pop_back();
+        cases.push_back({"line-break LF", lf,
+                         "FILE:1: [line-break] 4 line break(s) LF without CR, the first behind this line: the "
+                         "editor writes CR LF\n"
+                         "FILE:5: [line-break] no line break behind the last line: the editor adds CR LF\n"});
+        cases.push_back({"line-break CR", Replace(Image(), "\r\n", "\r"),
+                         "FILE:1: [line-break] 5 line break(s) CR without LF, the first behind this line: the "
+                         "editor writes CR LF\n"});
+    }
+    {
+        auto lines = Lines();
+        lines[1] += "  ";
+        lines[3].resize(41);
+        cases.push_back({"length", Crlf(lines),
+                         "FILE:2: [length] the record line is 45 characters long, not 43: the editor never stores a "
+                         "change of record 1, and saving cuts the line to 43 characters\n"
+                         "FILE:4: [length] the record line is 41 characters long, not 43: the editor never stores a "
+                         "change of record 3\n"});
+    }
+    {
+        auto lines = Lines();
+        lines[1][0] = '*';
+        cases.push_back({"start-code", Crlf(lines),
+                         "FILE:2: [start-code] the line starts with \"*\", not \":\": the editor writes \":\" when it "
+                         "rebuilds record 1\n"});
+    }
+    {
+        auto lines = Lines();
+        lines[1] = ":10001000" "4142G3" + std::string(26, '0') + "00";
+        lines[3] = ":1000Z000" + kR3 + "00";
+        lines[2].replace(41, 2, "X1");
+        cases.push_back({"hex", Crlf(lines),
+                         "FILE:2: [hex] not hex digits: \"G3\" at positions 14-15; the editor stops opening the image "
+                         "(\"'$G3' ist kein gültiger Integerwert\")\n"
+                         "FILE:3: [checksum] checksum \"X1\" is not hex digits, the right one is D0\n"
+                         "FILE:4: [hex] not hex digits: \"Z0\" at positions 6-7; the editor cannot rebuild record 3 "
+                         "(\"'$Z0' ist kein gültiger Integerwert\")\n"});
+        auto temperature = Lines();
+        temperature[3] = ":10003000" "01G5" "4E9C" + std::string(24, '0') + "00";
+        cases.push_back({"hex in the temperature", Crlf(temperature),
+                         "FILE:4: [hex] not hex digits: \"G5\" at positions 12-13; the editor cannot read the "
+                         "temperature and stops opening the image (\"'$G5' ist kein gültiger Integerwert\")\n"});
+    }
+    {
+        auto lines = Lines();
+        lines[1] = qb::RecordWithChecksum(":08001000" + kZeros);
+        lines[2] = qb::RecordWithChecksum(":10002001" + kZeros);
+        cases.push_back({"byte-count and record-type", Crlf(lines),
+                         "FILE:2: [byte-count] byte count 08, not 10: the editor keeps it, but other Intel HEX tools "
+                         "read 8 data bytes from this line\n"
+                         "FILE:3: [record-type] record type 01, not 00 (data): the editor keeps it, but other Intel "
+                         "HEX tools do not read this line as data\n"});
+    }
+    {
+        auto lines = Lines(kR0, kZeros, kZeros, "0050" "4C65" + std::string(24, '0'));
+        lines[1].replace(41, 2, "E1");
+        lines[3].replace(41, 2, "bf");
+        cases.push_back({"checksum and lower-case checksum", Crlf(lines),
+                         "FILE:2: [checksum] wrong checksum E1, the right one is E0\n"
+                         "FILE:4: [lower-case] checksum bf in lower case: the editor writes BF\n"});
+    }
+    cases.push_back({"version", Image("00" "01" "00" "0000" "0000" "00000000000000" "01" "0a"),
+                     "FILE:1: [version] version marker \"0a\" at positions 40-41, not \"0A\": the editor shows "
+                     "\"Quillbrook 4 ab Version 1.50 verwendbar ! .\" and ends\n"});
+    cases.push_back(
+        {"unknown-code", Image("02" "2A" "03" "9000" "0000" "00000000000000" "01" "0A", kZeros, "0002" + kZeros.substr(4),
+                               "07" + kR3.substr(2)),
+         "FILE:1: [unknown-code] CAN Dongle: unknown value \"02\"; the editor ignores it and keeps the switch as it was "
+         "(OFF in a freshly started editor)\n"
+         "FILE:1: [unknown-code] Multifunktionslenkrad: unknown value \"2\"; the editor ignores it and keeps the "
+         "switch as it was (OFF in a freshly started editor)\n"
+         "FILE:1: [unknown-code] Multifunktionslenkrad Stufe: unknown value \"A\"; the editor ignores it and keeps "
+         "the level as it was\n"
+         "FILE:1: [unknown-code] Startverhalten: unknown value \"03\"; the editor ignores it and keeps the start "
+         "behaviour as it was (OFF in a freshly started editor)\n"
+         "FILE:1: [unknown-code] Anzeigeplatz 1: unknown value \"9\"; the editor ignores it and shows no value in "
+         "the slot\n"
+         "FILE:3: [unknown-code] CAN ID 263: unknown value \"02\"; the editor ignores it and keeps the row as it was "
+         "(OFF in a freshly started editor)\n"
+         "FILE:4: [unknown-code] Öltemperatur Warnung: unknown value \"07\"; the editor ignores it and keeps the "
+         "switch as it was (OFF in a freshly started editor)\n"});
+    cases.push_back({"rewritten-code and reserved",
+                     Image("00" "01" "00" "F000" "000F" "00000000000077" "01" "0A", kZeros, kZeros,
+                           "0055" "4E9C" + std::string(22, '0') + "01"),
+                     "FILE:1: [rewritten-code] Anzeigeplatz 1: code F is shown as \"Deaktiviert\" and written as 0\n"
+                     "FILE:1: [reserved] reserved digits at position 23: \"F\", the editor writes 0\n"
+                     "FILE:1: [reserved] reserved digits at positions 36-37: \"77\", the editor writes 00\n"
+                     "FILE:4: [reserved] positions 18-41 are not all zero: the editor writes zeros\n"});
+    cases.push_back({"greeting", Image(kR0, "6861004243444546" "4a4b000000000000"),
+                     "FILE:2: [greeting] Zeile 1: the editor cuts the line at the 00 at positions 14-15 and drops "
+                     "42 43 44 45 46\n"
+                     "FILE:2: [greeting] Zeile 1: lower-case letters: the editor shows and writes \"ha\" as \"HA\"\n"
+                     "FILE:2: [lower-case] Zeile 2: hex digits in lower case at positions 26-41: the editor writes "
+                     "them in upper case\n"});
+    cases.push_back({"greeting with accented letters", Image(kR0, "E4F6FC9AFF000000" "C4D6DC8A9F000000"),
+                     "FILE:2: [greeting] Zeile 1: lower-case letters: the editor shows and writes \"äöüšÿ\" as "
+                     "\"ÄÖÜŠŸ\"\n"});
+    cases.push_back({"temperature and raw-value", Image(kR0, kZeros, kZeros, "01FF0000" + std::string(24, '0')),
+                     "FILE:4: [temperature] Temperatur: FF (255°C) is outside 80 to 125: the editor uses 125°C and "
+                     "writes 7D\n"
+                     "FILE:4: [raw-value] Rohwert: \"0000\" differs from the threshold table's 6042 for 125°C: the "
+                     "editor writes 6042\n"});
+    cases.push_back({"lower-case temperature and raw value", Image(kR0, kZeros, kZeros, "015a50d3" + std::string(24, '0')),
+                     "FILE:4: [lower-case] Temperatur: 5a in lower case: the editor writes 5A\n"
+                     "FILE:4: [lower-case] Rohwert: 50d3 in lower case: the editor writes 50D3\n"});
+    return cases;
+}
+
+TEST_F(EepTool, CheckPrintsEveryFindingWithItsLineAndExitsOneWhenThereIsAny) {
+    for (const CheckCase& c : CheckCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string path = File(c.bytes);
+        const Result r = Run({"check", path});
+        EXPECT_EQ(r.out, Replace(c.expected, "FILE", path));
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.status, c.expected == "FILE: OK\n" ? 0 : 1);
+        // Quiet: the same status, nothing printed.
+        const Result q = Run({"check", "-q", path});
+        EXPECT_EQ(q.status, r.status);
+        EXPECT_EQ(q.out + q.err, "");
+    }
+}
+
+TEST_F(EepTool, CheckOfSeveralFilesGoesOnPastOneThatCannotBeRead) {
+    const std::string good = File(Image(), "good.eep");
+    const std::string bad = File(Image("00" "01" "00" "0000" "0000" "00000000000000" "01" "0B"), "bad.eep");
+    const std::string missing = dir.Path("missing.eep").toStdString();
+
+    Result r = Run({"check", good, bad});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, good + ": OK\n" + bad +
+                         ":1: [version] version marker \"0B\" at positions 40-41, not \"0A\": the editor shows "
+                         "\"Quillbrook 4 ab Version 1.50 verwendbar ! .\" and ends\n");
+
+    r = Run({"check", missing, good});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, good + ": OK\n");
+    EXPECT_EQ(r.err, "quillbrook-eep: " + missing + ": cannot open: No such file or directory\n");
+
+    r = Run({"check", "-q", dir.Root().toStdString()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "quillbrook-eep: " + dir.Root().toStdString() + ": cannot open: Is a directory\n");
+}
+
+// --- show
+
+TEST_F(EepTool, ShowListsEverySettingInTheEditorsWordsAndMarksWhatItIgnores) {
+    const std::string path =
+        File(Image("02" "16" "02" "F12A" "5670" "01000100010105" "1A" "0A", "6861004243444546" "2201225C7F810000",
+                   "0100010102000000" "00000000000000FF", "01204E9C" + std::string(24, '0')));
+    const Result r = Run({"show", path});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, R"(Page 1
+  CAN Dongle: 02 (unknown)
+  Multifunktionslenkrad: ON
+  Multifunktionslenkrad Stufe: 6
+  Startverhalten: Mod 2
+  Anzeigeplatz 1: Deaktiviert
+  Anzeigeplatz 2: Wassertemperatur
+  Anzeigeplatz 3: Oeltemperatur
+  Anzeigeplatz 4: A (unknown)
+  Anzeigeplatz 5: Batterie
+  Anzeigeplatz 6: Abgastemperatur
+  Anzeigeplatz 7: Geschwindigkeit
+  Wassertemperatur runden: ON
+  Oeltemperatur runden: OFF
+  Ladedruck runden: ON
+  Ladelufttemperatur runden: OFF
+  Abgastemperatur runden: ON
+  Warneinstellungen: ON
+  Begrüssung: ON
+  Begrüssung Stufe: A (unknown)
+  Versionskennung: 0A
+
+Begrüssungsanzeige
+  Zeile 1: "HA" (stored: 68 61 00 42 43 44 45 46)
+  Zeile 2: "\"\x01\"\\\x7F\x81"
+
+CAN Dongle
+  CAN ID 261: ON
+  CAN ID 263: OFF
+  CAN ID 265: ON
+  CAN ID 267: ON
+  CAN ID 271: 02 (unknown)
+  CAN ID 351: OFF
+  CAN ID 353: OFF
+  CAN ID 428: OFF
+  CAN ID 436: OFF
+  CAN ID 43A: OFF
+  CAN ID 5C3: OFF
+  CAN ID 627: OFF
+  CAN ID 65F: OFF
+  CAN ID 6C0: OFF
+  CAN ID 6C4: OFF
+  CAN ID 6C5: FF (unknown)
+
+Warneinstellungen
+  Öltemperatur Warnung: ON
+  Temperatur: 32°C (outside 80 to 125)
+  Rohwert: 4E9C (table: 4C65)
+)");
+}
+
+TEST_F(EepTool, ShowOfABrokenImageShowsWhatIsThere) {
+    auto lines = Lines();
+    lines[1] = ":10001000" "4142G3" + std::string(26, '0') + "00";
+    lines.resize(4);
+    lines[3] = ":10003000" "01G5" "4E";  // ends inside the raw value
+    const Result r = Run({"show", File(Crlf(lines))});
+    EXPECT_EQ(r.status, 0);
+    const std::string out = r.out;
+    EXPECT_NE(out.find("  Zeile 1: 4142G30000000000 (not hex digits)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  Zeile 2: \"\"\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  CAN ID 6C5: OFF\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("  Temperatur: G5 (not hex digits)\n  Rohwert: 4E (incomplete)"), std::string::npos) << out;
+
+    const Result three = Run({"show", File(Crlf({RecordLine("0000", kR0)}))});
+    EXPECT_NE(three.out.find("  Zeile 1: (missing)\n"), std::string::npos) << three.out;
+    EXPECT_NE(three.out.find("  CAN ID 261: (missing)\n"), std::string::npos) << three.out;
+    EXPECT_NE(three.out.find("  Öltemperatur Warnung: (missing)\n"), std::string::npos) << three.out;
+}
+
+TEST_F(EepTool, ShowJsonHoldsTheSameSettingsAsTheText) {
+    const std::string path = File(Image("02" "16" "02" "F12A" "5670" "01000100010100" "16" "0A",
+                                        "6861004243444546" "2201225C7F810000"));
+    const Result text = Run({"show", path});
+    const Result json = Run({"show", "--json", path});
+    ASSERT_EQ(json.status, 0);
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json.out), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.out;
+    EXPECT_EQ(doc["file"].toString().toStdString(), path);
+
+    // Rebuild the text listing from the JSON: it must be the same, setting by setting.
+    const qb::eep::Image image = qb::eep::Analyse(qbtest::ReadBytes(QString::fromStdString(path)));
+    std::string rebuilt;
+    std::size_t i = 0;
+    for (const QJsonValue& page : doc["pages"].toArray()) {
+        if (!rebuilt.empty()) rebuilt += '\n';
+        rebuilt += page["title"].toString().toStdString() + "\n";
+        for (const QJsonValue& setting : page["settings"].toArray()) {
+            qb::eep::Setting s = image.settings.at(i++);
+            EXPECT_EQ(setting["stored"].toString().toStdString(), s.stored);
+            EXPECT_EQ(setting["line"].toInt(), s.line);
+            s.value = setting["value"].toString().toStdString();
+            s.note = setting["note"].isNull() ? "" : setting["note"].toString().toStdString();
+            rebuilt += "  " + setting["name"].toString().toStdString() + ": " + s.Text() + "\n";
+        }
+    }
+    EXPECT_EQ(i, image.settings.size());
+    EXPECT_EQ(rebuilt, text.out);
+    EXPECT_EQ(doc["pages"][1]["settings"][1]["value"].toString(), QString::fromUtf8("\"\x01\"\\\x7F\u0081"));
+}
+
+// --- diff
+
+TEST_F(EepTool, DiffListsTheSettingsThatDifferInPageOrder) {
+    const std::string a = File(Image(), "a.eep");
+    const std::string b = File(Image("01" "05" "00" "0000" "0000" "00000000000000" "01" "0A", "48490000000000" "00" + kZeros.substr(16),
+                                     "0000000000000000" "0000000000000001", "0164554A" + std::string(24, '0')),
+                               "b.eep");
+    // The same settings written differently (lower-case hex, other line breaks) are equal.
+    const std::string c = File(Replace(Image(kR0, "4a00000000000000" + kZeros.substr(16)), "\r\n", "\n"), "c.eep");
+    const std::string d = File(Image(kR0, "4A00000000000000" + kZeros.substr(16)), "d.eep");
+
+    Result r = Run({"diff", a, b});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out,
+              "CAN Dongle: OFF -> ON\n"
+              "Multifunktionslenkrad Stufe: 1 -> 5\n"
+              "Zeile 1: \"\" -> \"HI\"\n"
+              "CAN ID 6C5: OFF -> ON\n"
+              "Öltemperatur Warnung: OFF -> ON\n"
+              "Temperatur: 85°C -> 100°C\n"
+              "Rohwert: 4E9C -> 554A\n");
+    r = Run({"diff", b, a});
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "CAN Dongle: ON -> OFF");
+
+    r = Run({"diff", c, d});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out + r.err, "");
+
+    r = Run({"diff", a, dir.Path("gone.eep").toStdString()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "quillbrook-eep: " + dir.Path("gone.eep").toStdString() + ": cannot open: No such file or directory\n");
+}
+
+// --- the command line
+
+TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
+    const std::string f = File(Image());
+    const std::string usage =
+        "Usage: quillbrook-eep show [--json] FILE | check [-q] FILE... | diff FILE1 FILE2\n"
+        "Try 'quillbrook-eep --help' for more information.\n";
+    const struct {
+        std::vector<std::string> args;
+        std::string problem;
+    } cases[] = {
+        {{}, "missing command"},
+        {{"list", f}, "unknown command 'list'"},
+        {{"show"}, "show takes one FILE"},
+        {{"show", f, f}, "show takes one FILE"},
+        {{"show", "-q", f}, "show: unknown option '-q'"},
+        {{"check"}, "check takes at least one FILE"},
+        {{"check", "--json", f}, "check: unknown option '--json'"},
+        {{"diff", f}, "diff takes two FILEs"},
+        {{"diff", "-q", f, f}, "diff: unknown option '-q'"},
+    };
+    for (const auto& c : cases) {
+        const Result r = Run(c.args);
+        EXPECT_EQ(r.status, 2) << c.problem;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "quillbrook-eep: " + c.problem + "\n" + usage);
+    }
+    // "--" lets a file name start with "-".
+    File(Image(), "-x.eep");
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.Root());
+    EXPECT_EQ(Run({"check", "--", "-x.eep"}).out, "-x.eep: OK\n");
+    QDir::setCurrent(before);
+}
+
+TEST_F(EepTool, HelpReadsLikeAManualPage) {
+    const Result r = Run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    for (const char* section : {"NAME\n", "SYNOPSIS\n", "DESCRIPTION\n", "COMMANDS\n", "EXIT STATUS\n", "EXAMPLES\n"})
+        EXPECT_NE(r.out.find(section), std::string::npos) << section;
+    // Every class of finding is explained.
+    for (int k = 0; k <= static_cast<int>(qb::eep::FindingKind::Temperature); ++k)
+        EXPECT_NE(r.out.find("  " + std::string(qb::eep::KindName(static_cast<qb::eep::FindingKind>(k))) + " "),
+                  std::string::npos)
+            << k;
+    EXPECT_EQ(Run({"show", "-h"}).out, r.out);
+    EXPECT_EQ(Run({"--version"}).out.rfind("quillbrook-eep ", 0), 0u);
+}
+
+// The built program passes its arguments, output and exit status through.
+TEST_F(EepTool, TheProgramReportsLikeItsCore) {
+    const std::string path = File(Image("00" "01" "00" "0000" "0000" "00000000000000" "01" "0B"));
+    const std::string command = std::string(QB_EEP_BINARY) + " check '" + path + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[512];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(out, Run({"check", path}).out);
+}
+
+}  // namespace
