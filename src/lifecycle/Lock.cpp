@@ -56,9 +56,17 @@ void TF_Tavrin::Entsperren() {
     SetLockedControlsEnabled(*this, true);
     // With the HEX-code display off, the status bars of pages 1 to 3 name the file.
     if (AnzeigeLabel[0]->isHidden()) {
+        // The three labels are made alike and show the same text: the size measured for the
+        // first serves the others (a measurement is a full text layout).
+        const QLabel* measured = nullptr;
         for (QLabel* label : {Label2, Label8, Label6}) {
             label->setText(CurrentFileName);
-            label->adjustSize();
+            if (measured && label->font() == measured->font()) {
+                label->resize(measured->size());
+            } else {
+                label->adjustSize();
+                measured = label;
+            }
             label->show();
         }
     }

@@ -81,6 +81,16 @@ TF_Tavrin::TF_Tavrin(IPrompts& prompts, QWidget* parent)
 
 TF_Tavrin::~TF_Tavrin() {
     qApp->removeEventFilter(this);
+    // The pages watch controls of this window; they go first, so that the events that the
+    // window's own destruction sends (hiding, closing) never reach a page whose form is gone.
+    delete Page1;
+    delete Page2;
+    delete Page3;
+    delete Page4;
+    Page1 = nullptr;
+    Page2 = nullptr;
+    Page3 = nullptr;
+    Page4 = nullptr;
 }
 
 void TF_Tavrin::BuildFrame() {
