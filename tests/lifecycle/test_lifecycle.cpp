@@ -18,6 +18,7 @@
 #include "ui/Page1General.h"
 
 using qbtest::FormFixture;
+using qbtest::CrLf;
 using qbtest::ReadBytes;
 
 namespace {
@@ -32,12 +33,6 @@ QStringList VisibleTabs(TF_Tavrin& f) {
 bool Locked(TF_Tavrin& f) {
     return !f.HEXDateispeichern1->isEnabled() && !f.HEXDateispeichernunter1->isEnabled() &&
            VisibleTabs(f) == QStringList{"Page 1"};
-}
-
-std::string CrLf(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const auto& l : lines) bytes += l + "\r\n";
-    return bytes;
 }
 
 }  // namespace

@@ -13,10 +13,6 @@
 
 namespace qbtest {
 
-// Data digits of a record 0 that the editor takes as it stands: all switches off, levels 1,
-// start behaviour off, every slot "Deaktiviert", version marker "0A".
-inline const std::string kRecord0Digits = "00" "01" "00" "0000" "0000" "00000000000000" "01" "0A";
-
 struct FormFixture {
     TempFolder dir;
     ScriptedPrompts prompts;
@@ -54,7 +50,7 @@ struct FormFixture {
     static std::vector<std::string> ImageLines(const std::string& r0 = kRecord0Digits,
                                                const std::string& r1 = std::string(32, '0'),
                                                const std::string& r2 = std::string(32, '0'),
-                                               const std::string& r3 = "0055" "4E9C" + std::string(24, '0')) {
+                                               const std::string& r3 = kRecord3Digits) {
         return {RecordLine("0000", r0), RecordLine("0010", r1), RecordLine("0020", r2), RecordLine("0030", r3),
                 ":00000001FF"};
     }

@@ -17,15 +17,9 @@ using qbtest::RecordLine;
 
 namespace {
 
-const std::string kR0 = "00" "01" "00" "0000" "0000" "00000000000000" "01" "0A";
+const std::string kR0 = qbtest::kRecord0Digits;
 const std::string kZeros(32, '0');
-const std::string kR3 = "0055" "4E9C" + std::string(24, '0');
-
-std::string Crlf(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const auto& l : lines) bytes += l + "\r\n";
-    return bytes;
-}
+const std::string kR3 = qbtest::kRecord3Digits;
 
 std::vector<std::string> Lines(const std::string& r0 = kR0, const std::string& r1 = kZeros,
                                const std::string& r2 = kZeros, const std::string& r3 = kR3) {
@@ -35,7 +29,7 @@ std::vector<std::string> Lines(const std::string& r0 = kR0, const std::string& r
 
 std::string Image(const std::string& r0 = kR0, const std::string& r1 = kZeros, const std::string& r2 = kZeros,
                   const std::string& r3 = kR3) {
-    return Crlf(Lines(r0, r1, r2, r3));
+    return qbtest::CrLf(Lines(r0, r1, r2, r3));
 }
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
@@ -79,7 +73,7 @@ std::vector<CheckCase> CheckCases() {
                      Image("01" "14" "02" "1234" "5670" "01000100010100" "16" "0A", "48414C4C4F000000" "2A2B2D2E3A3D30BC",
                            "0001000100010001" "0100010001000101", "0164554A" + std::string(24, '0')),
                      "FILE: OK\n"});
-    cases.push_back({"lines", Crlf({RecordLine("0000", kR0), RecordLine("0010", kZeros)}),
+    cases.push_back({"lines", qbtest::CrLf({RecordLine("0000", kR0), RecordLine("0010", kZeros)}),
                      "FILE: [lines] only 2 line(s): the editor needs the four record lines and refuses the image "
                      "(\"Listenindex überschreitet das Maximum (2)\")\n"});
     cases.push_back({"empty file", "",
@@ -108,7 +102,7 @@ std::vector<CheckCase> CheckCases() {
         auto lines = Lines();
         lines[1] += "  ";
         lines[3].resize(41);
-        cases.push_back({"length", Crlf(lines),
+        cases.push_back({"length", qbtest::CrLf(lines),
                          "FILE:2: [length] the record line is 45 characters long, not 43: the editor never stores a "
                          "change of record 1, and saving cuts the line to 43 characters\n"
                          "FILE:4: [length] the record line is 41 characters long, not 43: the editor never stores a "
@@ -117,7 +111,7 @@ std::vector<CheckCase> CheckCases() {
     {
         auto lines = Lines();
         lines[1][0] = '*';
-        cases.push_back({"start-code", Crlf(lines),
+        cases.push_back({"start-code", qbtest::CrLf(lines),
                          "FILE:2: [start-code] the line starts with \"*\", not \":\": the editor writes \":\" when it "
                          "rebuilds record 1\n"});
     }
@@ -126,7 +120,7 @@ std::vector<CheckCase> CheckCases() {
         lines[1] = ":10001000" "4142G3" + std::string(26, '0') + "00";
         lines[3] = ":1000Z000" + kR3 + "00";
         lines[2].replace(41, 2, "X1");
-        cases.push_back({"hex", Crlf(lines),
+        cases.push_back({"hex", qbtest::CrLf(lines),
                          "FILE:2: [hex] not hex digits: \"G3\" at positions 14-15; the editor stops opening the image "
                          "(\"'$G3' ist kein gültiger Integerwert\")\n"
                          "FILE:3: [checksum] checksum \"X1\" is not hex digits, the right one is D0\n"
@@ -134,7 +128,7 @@ std::vector<CheckCase> CheckCases() {
                          "(\"'$Z0' ist kein gültiger Integerwert\")\n"});
         auto temperature = Lines();
         temperature[3] = ":10003000" "01G5" "4E9C" + std::string(24, '0') + "00";
-        cases.push_back({"hex in the temperature", Crlf(temperature),
+        cases.push_back({"hex in the temperature", qbtest::CrLf(temperature),
                          "FILE:4: [hex] not hex digits: \"G5\" at positions 12-13; the editor cannot read the "
                          "temperature and stops opening the image (\"'$G5' ist kein gültiger Integerwert\")\n"});
     }
@@ -142,7 +136,7 @@ std::vector<CheckCase> CheckCases() {
         auto lines = Lines();
         lines[1] = qb::RecordWithChecksum(":08001000" + kZeros);
         lines[2] = qb::RecordWithChecksum(":10002001" + kZeros);
-        cases.push_back({"byte-count and record-type", Crlf(lines),
+        cases.push_back({"byte-count and record-type", qbtest::CrLf(lines),
                          "FILE:2: [byte-count] byte count 08, not 10: the editor keeps it, but other Intel HEX tools "
                          "read 8 data bytes from this line\n"
                          "FILE:3: [record-type] record type 01, not 00 (data): the editor keeps it, but other Intel "
@@ -152,7 +146,7 @@ std::vector<CheckCase> CheckCases() {
         auto lines = Lines(kR0, kZeros, kZeros, "0050" "4C65" + std::string(24, '0'));
         lines[1].replace(41, 2, "E1");
         lines[3].replace(41, 2, "bf");
-        cases.push_back({"checksum and lower-case checksum", Crlf(lines),
+        cases.push_back({"checksum and lower-case checksum", qbtest::CrLf(lines),
                          "FILE:2: [checksum] wrong checksum E1, the right one is E0\n"
                          "FILE:4: [lower-case] checksum bf in lower case: the editor writes BF\n"});
     }
@@ -304,7 +298,7 @@ TEST_F(EepTool, ShowOfABrokenImageShowsWhatIsThere) {
     lines[1] = ":10001000" "4142G3" + std::string(26, '0') + "00";
     lines.resize(4);
     lines[3] = ":10003000" "01G5" "4E";  // ends inside the raw value
-    const Result r = Run({"show", File(Crlf(lines))});
+    const Result r = Run({"show", File(qbtest::CrLf(lines))});
     EXPECT_EQ(r.status, 0);
     const std::string out = r.out;
     EXPECT_NE(out.find("  Zeile 1: 4142G30000000000 (not hex digits)\n"), std::string::npos) << out;
@@ -312,7 +306,7 @@ TEST_F(EepTool, ShowOfABrokenImageShowsWhatIsThere) {
     EXPECT_NE(out.find("  CAN ID 6C5: OFF\n"), std::string::npos) << out;
     EXPECT_NE(out.find("  Temperatur: G5 (not hex digits)\n  Rohwert: 4E (incomplete)"), std::string::npos) << out;
 
-    const Result three = Run({"show", File(Crlf({RecordLine("0000", kR0)}))});
+    const Result three = Run({"show", File(qbtest::CrLf({RecordLine("0000", kR0)}))});
     EXPECT_NE(three.out.find("  Zeile 1: (missing)\n"), std::string::npos) << three.out;
     EXPECT_NE(three.out.find("  CAN ID 261: (missing)\n"), std::string::npos) << three.out;
     EXPECT_NE(three.out.find("  Öltemperatur Warnung: (missing)\n"), std::string::npos) << three.out;

@@ -16,24 +16,18 @@ namespace {
 
 const std::string kR0 = qbtest::kRecord0Digits;
 const std::string kZeros(32, '0');
-const std::string kR3 = "0055" "4E9C" + std::string(24, '0');
-
-std::string Crlf(const std::vector<std::string>& lines) {
-    std::string bytes;
-    for (const auto& l : lines) bytes += l + "\r\n";
-    return bytes;
-}
+const std::string kR3 = qbtest::kRecord3Digits;
 
 std::string Image(const std::string& r0 = kR0, const std::string& r1 = kZeros, const std::string& r2 = kZeros,
                   const std::string& r3 = kR3) {
-    return Crlf(FormFixture::ImageLines(r0, r1, r2, r3));
+    return qbtest::CrLf(FormFixture::ImageLines(r0, r1, r2, r3));
 }
 
 // The record lines of Image() with one line replaced.
 std::string WithLine(int k, const std::string& line) {
     auto lines = FormFixture::ImageLines(kR0, kZeros, kZeros, kR3);
     lines[static_cast<std::size_t>(k)] = line;
-    return Crlf(lines);
+    return qbtest::CrLf(lines);
 }
 
 // A record line whose checksum is not looked at (for lines that are broken on purpose).
@@ -86,12 +80,12 @@ void TestEepRoundtrip::SavedImageDiffersOnlyWhereCheckSaidSo_data() {
     add("wrong checksum", WithLine(1, Raw("0010", kZeros, "E1")), false);
     add("lower-case checksum", WithLine(3, Raw("0030", "0050" "4C65" + std::string(24, '0'), "bf")), false);
     add("start code, byte count, record type",
-        Crlf({";" + RecordLine("0000", kR0).substr(1), RecordLine("0010", kZeros),
+        qbtest::CrLf({";" + RecordLine("0000", kR0).substr(1), RecordLine("0010", kZeros),
               qb::RecordWithChecksum(":08002000" + kZeros), qb::RecordWithChecksum(":10003001" + kR3),
               ":00000001FF"}),
         false);
     add("record lines too long and too short",
-        Crlf({RecordLine("0000", kR0) + "  ", RecordLine("0010", "4a" + kZeros.substr(2)) + " ",
+        qbtest::CrLf({RecordLine("0000", kR0) + "  ", RecordLine("0010", "4a" + kZeros.substr(2)) + " ",
               RecordLine("0020", "02" + kZeros.substr(2)).substr(0, 41), RecordLine("0030", kR3), ":00000001FF"}),
         false);
     add("greeting line 2 not hex", WithLine(1, Raw("0010", "4142000000000000" "4G00000000000000")), true);
@@ -112,7 +106,7 @@ void TestEepRoundtrip::SavedImageDiffersOnlyWhereCheckSaidSo_data() {
         return bytes;
     }(), false);
     add("lines behind the fourth, lower-case head",
-        Crlf({RecordLine("0000", kR0), RecordLine("00a0", kZeros),
+        qbtest::CrLf({RecordLine("0000", kR0), RecordLine("00a0", kZeros),
               RecordLine("0020", kZeros), RecordLine("0030", kR3), ":00000001FF", "; a note", ""}),
         false);
 }
@@ -159,7 +153,7 @@ void TestEepRoundtrip::RefusedImagesAreRefused_data() {
     QTest::newRow("version marker 0a")
         << QByteArray::fromStdString(Image("00" "01" "00" "0000" "0000" "00000000000000" "01" "0a"))
         << QStringLiteral("Quillbrook 4 ab Version 1.50 verwendbar ! .");
-    QTest::newRow("three lines") << QByteArray::fromStdString(Crlf({RecordLine("0000", kR0), RecordLine("0010", kZeros),
+    QTest::newRow("three lines") << QByteArray::fromStdString(qbtest::CrLf({RecordLine("0000", kR0), RecordLine("0010", kZeros),
                                                                     RecordLine("0020", kZeros)}))
                                  << QStringLiteral("Listenindex überschreitet das Maximum (3)");
 }
