@@ -15,7 +15,6 @@
 #include <QFile>
 #include <QRadioButton>
 #include <QSaveFile>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -23,15 +22,9 @@
 #include "image/HexText.h"
 #include "image/ImageFile.h"
 #include "records/WarningTable.h"
-#include "support/ScriptedPrompts.h"
-#include "ui/U_Intro.h"
-#include "ui/U_Tavrin.h"
+#include "support/FormFixture.h"
 
 namespace {
-
-std::string Record(const std::string& address, const std::string& digits) {
-    return qb::RecordWithChecksum(":10" + address + "00" + digits + "00");
-}
 
 std::string Hex(const std::string& text) {
     std::string out;
@@ -42,9 +35,9 @@ std::string Hex(const std::string& text) {
 // Every setting at its start value: all switches off, levels 1, no slot values, no greeting,
 // no CAN id, warning off.
 qb::Lines PlainImage() {
-    return {Record("0000", "00" "01" "00" "0000000" "0" "00" "00" "00" "00" "00" "00" "00" "01" "0A"),
-            Record("0010", std::string(32, '0')), Record("0020", std::string(32, '0')),
-            Record("0030", qb::warning::EncodeDigits("00", "55", qb::warning::RawValueFor(85))), ":00000001FF"};
+    return {qbtest::RecordLine("0000", "00" "01" "00" "0000000" "0" "00" "00" "00" "00" "00" "00" "00" "01" "0A"),
+            qbtest::RecordLine("0010", std::string(32, '0')), qbtest::RecordLine("0020", std::string(32, '0')),
+            qbtest::RecordLine("0030", qb::warning::EncodeDigits("00", "55", qb::warning::RawValueFor(85))), ":00000001FF"};
 }
 
 // An image that sets something on every page: CAN dongle, steering wheel level 5, start "Mod 1",
@@ -53,50 +46,18 @@ qb::Lines PlainImage() {
 qb::Lines FullImage() {
     std::string can;
     for (int k = 0; k < 16; ++k) can += (k % 2 == 0) ? "01" : "00";
-    return {Record("0000", "01" "15" "01" "1234567" "0" "01" "01" "01" "01" "01" "01" "00" "13" "0A"),
-            Record("0010", Hex("HALLO 12") + Hex("FAHRER  ")), Record("0020", can),
-            Record("0030", qb::warning::EncodeDigits("01", "64", qb::warning::RawValueFor(100))), ":00000001FF"};
+    return {qbtest::RecordLine("0000", "01" "15" "01" "1234567" "0" "01" "01" "01" "01" "01" "01" "00" "13" "0A"),
+            qbtest::RecordLine("0010", Hex("HALLO 12") + Hex("FAHRER  ")), qbtest::RecordLine("0020", can),
+            qbtest::RecordLine("0030", qb::warning::EncodeDigits("01", "64", qb::warning::RawValueFor(100))), ":00000001FF"};
 }
 
 // The editor as the user meets it after start: the real main form and About box, with dialogs
 // that answer at once, in a work folder of its own holding the two images.
-struct Editor {
-    QTemporaryDir dir;
-    qbtest::ScriptedPrompts prompts;
-    std::unique_ptr<TF_Tavrin> form;
-    std::unique_ptr<TAboutBox> about;
-    QString plain = dir.filePath("File/plain.eep");
-    QString full = dir.filePath("File/full.eep");
+struct Editor : qbtest::FormFixture {
+    QString plain = WriteImage(PlainImage(), "plain.eep");
+    QString full = WriteImage(FullImage(), "full.eep");
 
-    Editor() {
-        QDir(dir.path()).mkpath("File");
-        qb::WriteImageLines(plain, PlainImage());
-        qb::WriteImageLines(full, FullImage());
-        const QString before = QDir::currentPath();
-        QDir::setCurrent(dir.path());
-        form = std::make_unique<TF_Tavrin>(prompts);
-        form->SetQuitHandler([] {});
-        about = std::make_unique<TAboutBox>();
-        form->SetAboutBox(about.get());
-        form->FormShow();
-        QDir::setCurrent(before);
-    }
-    ~Editor() {
-        form.reset();
-        about.reset();
-    }
-
-    // "Datei öffnen" with the dialog answered at once.
-    void Open(const QString& path) {
-        prompts.openAnswers.push_back(path);
-        form->RunCommand([this] { form->HEXDateiffnen1Click(); });
-    }
-    // "Datei speichern" with OK at the overwrite question.
-    void Save() {
-        prompts.messageAnswers.push_back(true);
-        form->RunCommand([this] { form->HEXDateispeichern1Click(); });
-    }
-    QRadioButton* Radio(const char* name) const { return form->findChild<QRadioButton*>(QString::fromLatin1(name)); }
+    QRadioButton* Radio(const char* name) { return Find<QRadioButton>(name); }
     // An error box, a missing file or the version message means the figure is not the one meant
     // (the overwrite question of a Save is expected).
     bool Clean() const {
@@ -212,7 +173,7 @@ void BM_SaveFloorQSaveFile(benchmark::State& state) {
     Editor ed;
     ed.Open(ed.full);
     const std::string bytes = qb::JoinImageLines(ed.form->Image.ListBox2());
-    const QString path = ed.dir.filePath("File/floor.eep");
+    const QString path = ed.dir.Path("File/floor.eep");
     for (auto _ : state) {
         QSaveFile file(path);
         file.open(QIODevice::WriteOnly);

@@ -3,15 +3,10 @@
 #include <QListWidget>
 
 #include "image/AppError.h"
+#include "image/QtText.h"
 #include "records/SlotCodes.h"
 
 namespace qb::choice {
-
-namespace {
-
-QString ToQ(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
-
-}  // namespace
 
 void Rebuild(QListWidget* list) {
     list->clear();
@@ -55,6 +50,15 @@ void RemoveFirst(QListWidget* list, const QString& text) {
             if (i == selected) Select(list, -1);
             return;
         }
+    }
+}
+
+void RemoveAll(QListWidget* list, const QString& text) {
+    const int selected = SelectedIndex(list);
+    for (int i = list->count() - 1; i >= 0; --i) {
+        if (list->item(i)->text() != text) continue;
+        delete list->takeItem(i);
+        if (i == selected) Select(list, -1);
     }
 }
 

@@ -86,10 +86,10 @@ inline constexpr std::size_t kDataDigits = 30;
 inline constexpr int kVersionPosition = 40;
 inline constexpr std::string_view kVersionMarker = "0A";
 
-// The display slots 1 to 7: their fields, and slot k at position 15 + k.
+// The display slots 1 to 7: their fields and positions (slot k at position 15 + k).
 inline constexpr int kSlotCount = 7;
 constexpr FieldId SlotField(int slot) { return static_cast<FieldId>(kSlot1 + slot - 1); }
-constexpr int SlotPosition(int slot) { return 15 + slot; }
+constexpr int SlotPosition(int slot) { return kFields[SlotField(slot)].position; }
 // The order in which the decoder tests the slot codes, each over slots 1 to 7.
 inline constexpr std::string_view kSlotDecodeOrder = "F12345670";
 

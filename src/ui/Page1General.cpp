@@ -13,20 +13,23 @@
 #include <QToolButton>
 #include <vector>
 
+#include "image/QtText.h"
 #include "records/Captions.h"
 #include "records/ChoiceList.h"
 #include "records/SlotCodes.h"
+#include "ui/Named.h"
 #include "ui/U_Tavrin.h"
 
 using namespace qb::record0;
 
 namespace {
 
-QString ToQ(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using qb::ToQ;
 
 const QString kDeaktiviert = ToQ(qb::kDeaktiviert);
-const QString kWasser = QStringLiteral("Wassertemperatur");
-const QString kOel = QStringLiteral("Oeltemperatur");
+// The two values that "Mod 2" fixes in slots 1 and 2.
+const QString kWasser = ToQ(qb::SlotText('1'));
+const QString kOel = ToQ(qb::SlotText('2'));
 
 // Geometry of the rows inside GroupBox2.
 constexpr int kRowLeft = 9;
@@ -42,12 +45,6 @@ constexpr int kMinusLeft = 330;
 // The selection panel's place over slot k.
 constexpr int kAuswahlLeft = 147;
 constexpr int AuswahlTop(int slot) { return 166 + 38 * (slot - 1); }
-
-template <typename W>
-W* Named(W* widget, const QString& name) {
-    widget->setObjectName(name);
-    return widget;
-}
 
 }  // namespace
 
@@ -184,7 +181,7 @@ void TPage1General::BuildRows() {
 QFrame* TPage1General::BuildRow(const Row& row) {
     const bool isSlot = row.slot != 0;
     const int height = isSlot ? kSlotRowHeight : kSwitchRowHeight;
-    auto* panel = Named(new QFrame(GroupBox2), QString::fromLatin1(row.panel));
+    auto* panel = Named(new QFrame(GroupBox2), row.panel);
     panel->setGeometry(kRowLeft, row.top, kRowWidth, height);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setLineWidth(1);
@@ -201,14 +198,14 @@ QFrame* TPage1General::BuildRow(const Row& row) {
 
     const int controlTop = (height - 17) / 2;
     for (const Row::Radio& r : row.radios) {
-        auto* radio = Named(new QRadioButton(QString::fromLatin1(r.caption), panel), QString::fromLatin1(r.name));
+        auto* radio = Named(new QRadioButton(QString::fromLatin1(r.caption), panel), r.name);
         radio->setGeometry(r.x, controlTop, r.width, 17);
         radio->setChecked(r.checked);  // start state, before any handler is bound
         this->*r.member = radio;
         form_.Events().OnClick(radio, [this, click = r.click] { (this->*click)(); });
     }
     if (row.bar) {
-        auto* bar = Named(new QScrollBar(Qt::Horizontal, panel), QString::fromLatin1(row.barName));
+        auto* bar = Named(new QScrollBar(Qt::Horizontal, panel), row.barName);
         bar->setGeometry(kBarLeft, controlTop, 93, 17);
         bar->setRange(1, 9);
         bar->setValue(1);
@@ -216,7 +213,7 @@ QFrame* TPage1General::BuildRow(const Row& row) {
         this->*row.bar = bar;
         form_.Events().OnChange(bar, [this, change = row.barChange] { (this->*change)(); });
         // The level as text: never shown, no change handler.
-        auto* level = Named(new QLineEdit(panel), QString::fromLatin1(row.levelName));
+        auto* level = Named(new QLineEdit(panel), row.levelName);
         level->setGeometry(kBarLeft, controlTop, 20, 17);
         level->hide();
         this->*row.level = level;
@@ -231,7 +228,7 @@ QFrame* TPage1General::BuildRow(const Row& row) {
         bold.setPixelSize(19);
         bold.setBold(true);
         auto makeButton = [&](const char* name, const QString& text, int x, void (TPage1General::*click)()) {
-            auto* button = Named(new QToolButton(panel), QString::fromLatin1(name));
+            auto* button = Named(new QToolButton(panel), name);
             button->setText(text);
             button->setFont(bold);
             button->setGeometry(x, (height - 22) / 2, 23, 22);
@@ -527,13 +524,7 @@ void TPage1General::DeleteListBox() {
     QListWidget* list = form_.ListBox1;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         const QString text = SlotText(slot);
-        if (!qb::IsValueName(text.toStdString())) continue;
-        // Every entry equal to the text leaves the list.
-        int before = -1;
-        while (before != list->count()) {
-            before = list->count();
-            qb::choice::RemoveFirst(list, text);
-        }
+        if (qb::IsValueName(text.toStdString())) qb::choice::RemoveAll(list, text);
     }
 }
 

@@ -7,19 +7,15 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
+#include "image/QtText.h"
 #include "image/RecordImage.h"
 #include "records/Greeting.h"
+#include "ui/Named.h"
 #include "ui/U_Tavrin.h"
 
 namespace gr = qb::greeting;
 
 namespace {
-
-template <typename W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 QLineEdit* MakeLineEdit(QWidget* parent, const char* name, int x, int y) {
     auto* edit = Named(new QLineEdit(parent), name);
@@ -102,7 +98,7 @@ void TPage2Greeting::Fisanzeigeaktu() {
 }
 
 void TPage2Greeting::SetLabel(QLabel* label, const std::string& text) {
-    label->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    label->setText(qb::ToQ(text));
     label->adjustSize();
 }
 

@@ -5,8 +5,10 @@
 #include <QRadioButton>
 
 #include "image/HexText.h"
+#include "image/QtText.h"
 #include "image/RecordImage.h"
 #include "records/Captions.h"
+#include "ui/Named.h"
 #include "ui/U_Tavrin.h"
 
 namespace {
@@ -27,23 +29,19 @@ TPage3Can::TPage3Can(TF_Tavrin& form, QWidget* sheet) : QObject(sheet), form_(fo
 
 void TPage3Can::BuildRow(QWidget* sheet, const qb::can::CanRow& row) {
     CanRowControls& c = Rows.at(static_cast<std::size_t>(row.dataByte));
-    c.panel = new QFrame(sheet);
-    c.panel->setObjectName(QString::fromLatin1(row.panel));
+    c.panel = Named(new QFrame(sheet), row.panel);
     c.panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     c.panel->setGeometry(kRowLeft, row.panelTop, kRowWidth, kRowHeight);
 
-    c.label = new QLabel(QString::fromLatin1(row.label), c.panel);
-    c.label->setObjectName(QString::fromLatin1(row.panel) + QStringLiteral("Label"));
+    c.label = Named(new QLabel(QString::fromLatin1(row.label), c.panel), QString::fromLatin1(row.panel) + "Label");
     c.label->setTextFormat(Qt::PlainText);
     c.label->move(kLabelPlace);
     c.label->adjustSize();
 
     // The two radios share the panel, which makes them one group; neither is checked at start.
-    c.off = new QRadioButton(QString::fromLatin1(qb::kOffCaption.data(), qb::kOffCaption.size()), c.panel);
-    c.off->setObjectName(QString::fromLatin1(row.offRadio));
+    c.off = Named(new QRadioButton(qb::ToQ(qb::kOffCaption), c.panel), row.offRadio);
     c.off->setGeometry(kOffRadio);
-    c.on = new QRadioButton(QString::fromLatin1(qb::kOnCaption.data(), qb::kOnCaption.size()), c.panel);
-    c.on->setObjectName(QString::fromLatin1(row.onRadio));
+    c.on = Named(new QRadioButton(qb::ToQ(qb::kOnCaption), c.panel), row.onRadio);
     c.on->setGeometry(kOnRadio);
 
     for (QRadioButton* radio : {c.off, c.on}) form_.Events().OnClick(radio, [this] { RadioButton4Click(); });

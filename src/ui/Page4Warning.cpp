@@ -7,23 +7,25 @@
 #include <QScrollBar>
 
 #include "image/HexText.h"
+#include "image/QtText.h"
 #include "image/RecordImage.h"
 #include "records/Captions.h"
 #include "records/WarningTable.h"
+#include "ui/Named.h"
 #include "ui/U_Tavrin.h"
 
 namespace {
 
 const QString kOffText = QStringLiteral(" --- °C");
 
-QString ToQ(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+using qb::BytesToQ;
+using qb::ToQ;
 
 QString DegreesText(int temperature) { return ToQ(qb::warning::DegreesText(temperature)); }
 
 template <typename W>
 W* Place(W* widget, const char* name, int x, int y, int w, int h) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(x, y, w, h);
+    Named(widget, name)->setGeometry(x, y, w, h);
     return widget;
 }
 
@@ -34,8 +36,7 @@ TPage4Warning::TPage4Warning(TF_Tavrin& form, QWidget* sheet) : QObject(sheet), 
     Panel41 = Place(new QFrame(sheet), "Panel41", 9, 4, 365, 69);
     Panel41->setFrameStyle(QFrame::Box | QFrame::Sunken);  // raised outer, lowered inner bevel
 
-    Label41 = new QLabel(ToQ(w::kWarningTitle), Panel41);
-    Label41->setObjectName(QStringLiteral("Label41"));
+    Label41 = Named(new QLabel(ToQ(w::kWarningTitle), Panel41), "Label41");
     Label41->setTextFormat(Qt::PlainText);
     Label41->move(10, 8);
     Label41->adjustSize();
@@ -77,10 +78,10 @@ void TPage4Warning::ScrollBar3Change() {
     const int p = ScrollBar3->value();
     Edit38->setText(DegreesText(p));
     const std::string hex = qb::ByteToHex(static_cast<unsigned>(p));
-    Edit36->setText(QString::fromLatin1(hex.data(), static_cast<qsizetype>(hex.size())));
+    Edit36->setText(BytesToQ(hex));
     WarnTempHex = hex;
     const std::string_view raw = qb::warning::RawValueFor(p);
-    Edit37->setText(QString::fromLatin1(raw.data(), static_cast<qsizetype>(raw.size())));
+    Edit37->setText(BytesToQ(raw));
     WarnRohwertHex = Edit37->text().toLatin1().toStdString();
     WertZuweisen3();
 }
@@ -129,7 +130,7 @@ void TPage4Warning::Auswerten3() {
     } else if (switchDigits == w::kSwitchOn) {
         form_.Events().Check(RadioButton56);
         ScrollBar3->setEnabled(true);
-        Edit36->setText(QString::fromLatin1(temperatureByte.data(), static_cast<qsizetype>(temperatureByte.size())));
+        Edit36->setText(BytesToQ(temperatureByte));
     }
     // Any other switch value leaves the radios as they were. While "OFF" is checked the page
     // shows the off look, also after the scroll-move handling above wrote a temperature.

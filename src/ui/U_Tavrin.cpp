@@ -12,9 +12,11 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+#include "image/QtText.h"
 #include "records/Captions.h"
 #include "records/ChoiceList.h"
 #include "ui/Fonts.h"
+#include "ui/Named.h"
 #include "ui/Page1General.h"
 #include "ui/Page2Greeting.h"
 #include "ui/Page3Can.h"
@@ -41,12 +43,6 @@ public:
 private:
     int height_;
 };
-
-template <typename W>
-W* Named(W* widget, const char* name) {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 }  // namespace
 
@@ -104,7 +100,7 @@ void TF_Tavrin::BuildFrame() {
     for (std::size_t i = 0; i < sheets.size(); ++i) {
         *members[i] = Named(new QWidget, sheets[i]);
         const std::string_view title = qb::kPageTitles[i];
-        PageControl1->addTab(*members[i], QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+        PageControl1->addTab(*members[i], qb::ToQ(title));
     }
 }
 
@@ -271,7 +267,7 @@ std::string TF_Tavrin::RecordLabel(int record) const {
 
 void TF_Tavrin::SetRecordLabel(int record, const std::string& line) {
     SetCaption(AnzeigeLabel.at(static_cast<std::size_t>(record)),
-               QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
+               qb::BytesToQ(line));
 }
 
 void TF_Tavrin::SetCaption(QLabel* label, const QString& text) {
