@@ -57,6 +57,13 @@ struct Editor : qbtest::FormFixture {
     QString plain = WriteImage(PlainImage(), "plain.eep");
     QString full = WriteImage(FullImage(), "full.eep");
 
+    // On screen, as after the About box has closed: controls that are visible are measured and
+    // redrawn as in the program.
+    Editor() {
+        form->show();
+        QCoreApplication::processEvents();
+    }
+
     QRadioButton* Radio(const char* name) { return Find<QRadioButton>(name); }
     // An error box, a missing file or the version message means the figure is not the one meant
     // (the overwrite question of a Save is expected).

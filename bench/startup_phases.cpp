@@ -1,9 +1,9 @@
 // Where the start-up time and memory go: runs the editor's start-up as main.cpp does (font
-// configuration read on a second thread, the main form, the About box, the About box shown
-// modally) and prints, at the end of each step, the wall time since main() began, the process's
-// CPU time (dynamic linking before main() included) and the peak resident memory. The About box
-// is closed once it has painted. With "minimal", the same for one empty window of the editor's
-// size (bench/minimal_window).
+// configuration read on a second thread, the About box built and put on screen as the start
+// screen, the main form built behind it, FormShow) and prints, at the end of each step, the wall
+// time since main() began, the process's CPU time (dynamic linking before main() included) and the
+// peak resident memory. With "minimal", the same for one empty window of the editor's size
+// (bench/minimal_window), up to its first paint.
 //
 // Usage (in an X session, e.g. Xvfb): startup_phases [minimal]
 #include <fontconfig/fontconfig.h>
@@ -46,28 +46,19 @@ void Mark(const char* step) {
     std::fflush(stdout);
 }
 
-// Marks the first paint of a window, then ends its modal display (or the event loop).
+// Marks the first paint of a window, then ends the event loop.
 class FirstPaint : public QObject {
-public:
-    explicit FirstPaint(QDialog* dialog) : dialog_(dialog) {}
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             watched->removeEventFilter(this);
-            QTimer::singleShot(0, this, [this] {
+            QTimer::singleShot(0, this, [] {
                 Mark("first window painted");
-                if (dialog_)
-                    dialog_->done(QDialog::Rejected);
-                else
-                    QCoreApplication::quit();
+                QCoreApplication::quit();
             });
         }
         return false;
     }
-
-private:
-    QDialog* dialog_;
 };
 
 }  // namespace
@@ -80,7 +71,7 @@ int main(int argc, char* argv[]) {
         Mark("QApplication");
         QWidget window;
         window.resize(403, 677);
-        FirstPaint watch(nullptr);
+        FirstPaint watch;
         window.installEventFilter(&watch);
         window.show();
         Mark("window shown");
@@ -91,14 +82,17 @@ int main(int argc, char* argv[]) {
     fontConfiguration.join();
     Mark("QApplication");
     QApplication::setQuitOnLastWindowClosed(false);
+    TAboutBox about;
+    Mark("About box built");
+    about.ShowStartScreen();
+    Mark("first window painted");
     QtPrompts prompts;
     TF_Tavrin form(prompts);
     Mark("main form built");
-    TAboutBox about;
-    Mark("About box built");
     form.SetAboutBox(&about);
-    FirstPaint watch(&about);
-    about.installEventFilter(&watch);
-    form.FormShow();  // shows the About box modally; it maps, paints and is closed
+    // FormShow continues the box's modal display; it is closed as soon as that display runs.
+    QTimer::singleShot(0, &about, [&about] { about.done(QDialog::Rejected); });
+    form.FormShow();
+    Mark("FormShow done");
     return 0;
 }

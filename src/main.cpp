@@ -1,4 +1,5 @@
-// The editor: the main form F_Tavrin, then the About box, then the message loop.
+// The editor: the About box as the start screen, the main form F_Tavrin behind it, then the
+// message loop.
 #include <fontconfig/fontconfig.h>
 
 #include <QApplication>
@@ -20,9 +21,13 @@ int main(int argc, char* argv[]) {
     // The program ends only through "Beenden" or the version check, never because a window
     // such as the About box closed while the main window was not yet shown.
     QApplication::setQuitOnLastWindowClosed(false);
+    // The About box is the start screen: it is put on screen first, and the main form (about two
+    // hundred controls, whose captions are measured as they are built) is built while it shows.
+    // The main window is displayed only when the box closes, as always.
+    TAboutBox AboutBox;
+    AboutBox.ShowStartScreen();
     QtPrompts prompts;
     TF_Tavrin F_Tavrin(prompts);
-    TAboutBox AboutBox;
     F_Tavrin.SetAboutBox(&AboutBox);
     F_Tavrin.ShowFirstTime();
     return QApplication::exec();

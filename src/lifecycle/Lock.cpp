@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <array>
 
+#include "ui/AutoSize.h"
 #include "ui/U_Tavrin.h"
 
 namespace {
@@ -26,25 +27,28 @@ constexpr std::array<const char*, 3> kLockedControlsTail{"SpeedButton2",
                                                          // Page 4, the first warning row
                                                          "RadioButton56", "RadioButton57"};
 
-void SetLockedControlsEnabled(TF_Tavrin& form, bool enabled) {
-    // One walk over the form's widgets finds them all; a search by name for each control would
-    // walk the whole tree once per control, on every open and every save.
-    QHash<QString, QWidget*> byName;
-    for (QWidget* w : form.findChildren<QWidget*>())
-        if (!byName.contains(w->objectName())) byName.insert(w->objectName(), w);
-    auto apply = [&](const char* name) {
-        if (QWidget* w = byName.value(QString::fromLatin1(name))) w->setEnabled(enabled);
-    };
-    for (const char* name : kLockedControls) apply(name);
-    for (const char* name : kLockedControlsTail) apply(name);
-    form.HEXDateispeichern1->setEnabled(enabled);
-    form.HEXDateispeichernunter1->setEnabled(enabled);
-}
-
 }  // namespace
 
+void TF_Tavrin::SetLockedControlsEnabled(bool enabled) {
+    // The controls live as long as the form: they are looked up once, in one walk over the
+    // form's widgets, and kept in the order of the table.
+    if (lockedControls_.empty()) {
+        QHash<QString, QWidget*> byName;
+        for (QWidget* w : findChildren<QWidget*>())
+            if (!byName.contains(w->objectName())) byName.insert(w->objectName(), w);
+        auto add = [&](const char* name) {
+            if (QWidget* w = byName.value(QString::fromLatin1(name))) lockedControls_.push_back(w);
+        };
+        for (const char* name : kLockedControls) add(name);
+        for (const char* name : kLockedControlsTail) add(name);
+    }
+    for (QWidget* w : lockedControls_) w->setEnabled(enabled);
+    HEXDateispeichern1->setEnabled(enabled);
+    HEXDateispeichernunter1->setEnabled(enabled);
+}
+
 void TF_Tavrin::Sperren() {
-    SetLockedControlsEnabled(*this, false);
+    SetLockedControlsEnabled(false);
     for (const char* name : {"ScrollBar1", "ScrollBar2"})
         if (auto* bar = findChild<QScrollBar*>(QString::fromLatin1(name))) bar->hide();
     const int before = PageControl1->currentIndex();
@@ -53,20 +57,11 @@ void TF_Tavrin::Sperren() {
 }
 
 void TF_Tavrin::Entsperren() {
-    SetLockedControlsEnabled(*this, true);
+    SetLockedControlsEnabled(true);
     // With the HEX-code display off, the status bars of pages 1 to 3 name the file.
     if (AnzeigeLabel[0]->isHidden()) {
-        // The three labels are made alike and show the same text: the size measured for the
-        // first serves the others (a measurement is a full text layout).
-        const QLabel* measured = nullptr;
         for (QLabel* label : {Label2, Label8, Label6}) {
-            label->setText(CurrentFileName);
-            if (measured && label->font() == measured->font()) {
-                label->resize(measured->size());
-            } else {
-                label->adjustSize();
-                measured = label;
-            }
+            qb::SetSizedText(label, CurrentFileName);
             label->show();
         }
     }

@@ -17,6 +17,7 @@
 #include "records/Captions.h"
 #include "records/ChoiceList.h"
 #include "records/SlotCodes.h"
+#include "ui/AutoSize.h"
 #include "ui/Named.h"
 #include "ui/U_Tavrin.h"
 
@@ -194,7 +195,7 @@ QFrame* TPage1General::BuildRow(const Row& row) {
     auto* caption = Named(new QLabel(row.caption, panel), QString::fromLatin1(row.panel) + QStringLiteral("Label"));
     caption->setTextFormat(Qt::PlainText);
     caption->move(kLabelLeft, (height - 13) / 2);
-    caption->adjustSize();
+    qb::SizeToText(caption);
 
     const int controlTop = (height - 17) / 2;
     for (const Row::Radio& r : row.radios) {

@@ -10,6 +10,7 @@
 #include "image/QtText.h"
 #include "image/RecordImage.h"
 #include "records/Greeting.h"
+#include "ui/AutoSize.h"
 #include "ui/Named.h"
 #include "ui/U_Tavrin.h"
 
@@ -36,7 +37,7 @@ QLabel* MakeLabel(QWidget* parent, const char* name, int x, int y) {
     auto* label = Named(new QLabel(parent), name);
     label->setTextFormat(Qt::PlainText);
     label->move(x, y);
-    label->adjustSize();
+    qb::SizeToText(label);
     return label;
 }
 
@@ -98,8 +99,7 @@ void TPage2Greeting::Fisanzeigeaktu() {
 }
 
 void TPage2Greeting::SetLabel(QLabel* label, const std::string& text) {
-    label->setText(qb::ToQ(text));
-    label->adjustSize();
+    qb::SetSizedText(label, qb::ToQ(text));
 }
 
 // --- handlers

@@ -8,6 +8,7 @@
 #include "image/QtText.h"
 #include "image/RecordImage.h"
 #include "records/Captions.h"
+#include "ui/AutoSize.h"
 #include "ui/Named.h"
 #include "ui/U_Tavrin.h"
 
@@ -36,7 +37,7 @@ void TPage3Can::BuildRow(QWidget* sheet, const qb::can::CanRow& row) {
     c.label = Named(new QLabel(QString::fromLatin1(row.label), c.panel), QString::fromLatin1(row.panel) + "Label");
     c.label->setTextFormat(Qt::PlainText);
     c.label->move(kLabelPlace);
-    c.label->adjustSize();
+    qb::SizeToText(c.label);
 
     // The two radios share the panel, which makes them one group; neither is checked at start.
     c.off = Named(new QRadioButton(qb::ToQ(qb::kOffCaption), c.panel), row.offRadio);

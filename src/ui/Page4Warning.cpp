@@ -11,6 +11,7 @@
 #include "image/RecordImage.h"
 #include "records/Captions.h"
 #include "records/WarningTable.h"
+#include "ui/AutoSize.h"
 #include "ui/Named.h"
 #include "ui/U_Tavrin.h"
 
@@ -39,7 +40,7 @@ TPage4Warning::TPage4Warning(TF_Tavrin& form, QWidget* sheet) : QObject(sheet), 
     Label41 = Named(new QLabel(ToQ(w::kWarningTitle), Panel41), "Label41");
     Label41->setTextFormat(Qt::PlainText);
     Label41->move(10, 8);
-    Label41->adjustSize();
+    qb::SizeToText(Label41);
 
     RadioButton57 = Place(new QRadioButton(ToQ(qb::kOffCaption), Panel41), "RadioButton57", 14, 39, 40, 16);
     RadioButton56 = Place(new QRadioButton(ToQ(qb::kOnCaption), Panel41), "RadioButton56", 69, 39, 40, 17);

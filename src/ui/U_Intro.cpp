@@ -1,5 +1,6 @@
 #include "ui/U_Intro.h"
 
+#include <QEventLoop>
 #include <QFile>
 #include <QFont>
 #include <QFrame>
@@ -46,6 +47,24 @@ QChar KeyChar(const QKeyEvent* event) {
 }
 
 bool IsCloseKey(QChar key) { return key.unicode() == kEnter || key.unicode() == kEscape; }
+
+// Ends a local event loop once the watched window has been painted.
+class FirstPaintWatch : public QObject {
+public:
+    explicit FirstPaintWatch(QEventLoop& loop) : loop_(loop) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Quits after the paint event has been delivered and the window's contents flushed.
+        if (event->type() == QEvent::Paint) QTimer::singleShot(0, &loop_, &QEventLoop::quit);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEventLoop& loop_;
+};
+
+constexpr int kStartScreenWaitMs = 1000;
 
 }  // namespace
 
@@ -99,6 +118,18 @@ TAboutBox::TAboutBox(QWidget* parent)
                            static_cast<QWidget*>(Version)})
         child->installEventFilter(this);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+void TAboutBox::ShowStartScreen() {
+    setWindowModality(Qt::ApplicationModal);
+    QEventLoop waitForPaint;
+    FirstPaintWatch watch(waitForPaint);
+    installEventFilter(&watch);
+    QTimer::singleShot(kStartScreenWaitMs, &waitForPaint, &QEventLoop::quit);
+    show();
+    // Keys and clicks wait for the modal display that follows, where they close the box.
+    waitForPaint.exec(QEventLoop::ExcludeUserInputEvents);
+    removeEventFilter(&watch);
 }
 
 void TAboutBox::FormShow() { ticks_ = 0; }

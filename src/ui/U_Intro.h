@@ -17,6 +17,12 @@ class TAboutBox : public QDialog {
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
 
+    // Puts the box on screen, modal, as the program's start screen and returns once it has
+    // painted (or after at most a second), so that the picture is up while the main form is
+    // built. The main form's modal display of the box at its first show then continues this one:
+    // the box stays up and closes as usual, about six seconds after it appeared.
+    void ShowStartScreen();
+
     // Runs each time the box is shown: restarts the tick count.
     void FormShow();
     // Runs every 200 ms while the box is shown; the 30th tick closes it.

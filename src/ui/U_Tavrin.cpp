@@ -15,6 +15,7 @@
 #include "image/QtText.h"
 #include "records/Captions.h"
 #include "records/ChoiceList.h"
+#include "ui/AutoSize.h"
 #include "ui/Fonts.h"
 #include "ui/Named.h"
 #include "ui/Page1General.h"
@@ -160,13 +161,12 @@ void TF_Tavrin::BuildStatusBars() {
             auto* label = Named(new QLabel(text, panel), name);
             label->setTextFormat(Qt::PlainText);
             label->move(x, 4);
-            label->adjustSize();
             label->hide();
+            qb::SizeToText(label);
             return label;
         };
         *b.caption = makeLabel(b.captionName, QStringLiteral("HEX-Code:"), 12);
         AnzeigeLabel[k] = makeLabel(b.hexName, QStringLiteral("..."), 70);
-        AnzeigeLabel[k]->installEventFilter(this);
         *b.panel = panel;
         // The bar lies across the page's full width at its bottom.
         b.sheet->installEventFilter(this);
@@ -203,10 +203,6 @@ bool TF_Tavrin::eventFilter(QObject* watched, QEvent* event) {
         for (const auto& [sheet, bar] : bars)
             if (watched == sheet) bar->setGeometry(0, sheet->height() - kStatusBarHeight, sheet->width(), kStatusBarHeight);
     }
-    // A HEX-code label whose text changed while it was hidden takes its size when shown.
-    if (event->type() == QEvent::ShowToParent)
-        for (QLabel* label : AnzeigeLabel)
-            if (watched == label) label->adjustSize();
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         // The first delivery of a key goes to the focused control (or the window); the key
@@ -271,11 +267,9 @@ void TF_Tavrin::SetRecordLabel(int record, const std::string& line) {
 }
 
 void TF_Tavrin::SetCaption(QLabel* label, const QString& text) {
-    label->setText(text);
-    // The labels size themselves to their text. Measuring a text is a full text layout, and
-    // every record rebuild sets a label; a hidden label (HEX-code display off) is therefore
-    // sized when it is shown (eventFilter).
-    if (!label->isHidden()) label->adjustSize();
+    // Every record rebuild sets a HEX-code label; with the display off (the usual case) they
+    // are hidden and are measured only when shown.
+    qb::SetSizedText(label, text);
 }
 
 void TF_Tavrin::RebuildRecord(int record, const std::string& digits, int tailStart) {

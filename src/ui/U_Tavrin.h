@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "image/AppError.h"
 #include "image/RecordImage.h"
@@ -140,6 +141,7 @@ private:
     QLabel* CaptionLabelOf(int record) const;
     void SetCaption(QLabel* label, const QString& text);
     void WriteListBox2To(const QString& fileName);
+    void SetLockedControlsEnabled(bool enabled);
 
     IPrompts& prompts_;
     TEvents events_;
@@ -147,4 +149,6 @@ private:
     int commandDepth_ = 0;
     bool closing_ = false;
     bool formShown_ = false;
+    // The editing controls that locking disables, found once by name.
+    std::vector<QWidget*> lockedControls_;
 };

@@ -1,4 +1,4 @@
-// The About box: its layout, the ticks that close it, the keys and clicks that close it, that
+// The About box: its layout, the start screen, the ticks that close it, the keys and clicks that close it, that
 // closing only hides it, and the JPEG decoder that draws its picture.
 #include <QFile>
 #include <QFrame>
@@ -100,6 +100,25 @@ private slots:
             box->Timer1Timer();
             QVERIFY2(!box->isVisible(), "closed at the 30th tick");
         }
+    }
+
+    void startScreenStaysUpIntoTheModalShow() {
+        box->ShowStartScreen();
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+        QVERIFY(box->Timer1->isActive());
+        for (int i = 0; i < 3; ++i) box->Timer1Timer();
+        // The main form's modal display continues the start screen: the count goes on, so the
+        // box still closes about six seconds after it appeared.
+        int ticksInModalShow = -1;
+        QTimer::singleShot(0, box.get(), [&] {
+            ticksInModalShow = box->Ticks();
+            box->FormKeyPress(QChar(13));
+        });
+        box->exec();
+        QCOMPARE(ticksInModalShow, 3);
+        QVERIFY(!box->isVisible());
+        QVERIFY(!box->Timer1->isActive());
     }
 
     void keys_data() {
