@@ -55,7 +55,8 @@ bool ImageFileExists(const QString& path) {
 
 Lines ReadImageLines(const QString& path) {
     QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) throw FileOpenError(FileNameText(path));
+    // QFile refuses to open a folder, so this one check covers a missing file and a folder.
+    if (!file.open(QIODevice::ReadOnly)) throw FileOpenError(FileNameText(path));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) throw FileOpenError(FileNameText(path));
     return SplitImageText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));

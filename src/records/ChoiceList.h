@@ -23,8 +23,8 @@ void Select(QListWidget* list, int position);
 void RemoveSelected(QListWidget* list);
 // Removes the first entry equal to the text, if there is one.
 void RemoveFirst(QListWidget* list, const QString& text);
-// Removes every entry equal to the text, walking the list from the top.
-void RemoveAll(QListWidget* list, const QString& text);
+// Removes every entry equal to one of the texts; a removed selected entry leaves nothing selected.
+void RemoveAll(QListWidget* list, const QStringList& texts);
 // The entries from the top.
 QStringList Entries(const QListWidget* list);
 // The list's invalid-index error for a position (used when nothing is selected: -1).

@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QToolButton>
+#include <algorithm>
 #include <vector>
 
 #include "image/QtText.h"
@@ -24,6 +25,13 @@
 using namespace qb::record0;
 
 namespace {
+
+// Whether a slot shows one of the value names (which are plain ASCII), without converting the text.
+bool IsValueName(const QString& text) {
+    return std::any_of(qb::kValueNames.begin(), qb::kValueNames.end(), [&](std::string_view name) {
+        return text == QLatin1StringView(name.data(), static_cast<qsizetype>(name.size()));
+    });
+}
 
 using qb::ToQ;
 
@@ -522,11 +530,13 @@ void TPage1General::Panel38Click() { form_.WertZuweisen3(); }
 // Display slots
 
 void TPage1General::DeleteListBox() {
-    QListWidget* list = form_.ListBox1;
+    // The values the slots show leave the list, all in one walk over it.
+    QStringList shown;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
-        const QString text = SlotText(slot);
-        if (qb::IsValueName(text.toStdString())) qb::choice::RemoveAll(list, text);
+        QString text = SlotText(slot);
+        if (IsValueName(text)) shown.append(std::move(text));
     }
+    qb::choice::RemoveAll(form_.ListBox1, shown);
 }
 
 void TPage1General::PlusClick(int slot) {
