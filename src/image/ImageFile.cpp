@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "image/AppError.h"
 
@@ -18,6 +19,9 @@ Lines SplitImageText(std::string_view bytes) {
     const std::size_t nul = bytes.find('\0');
     if (nul != std::string_view::npos) bytes = bytes.substr(0, nul);
     Lines lines;
+    // At most one line per break character and one after the last: no reallocation on the way.
+    lines.reserve(static_cast<std::size_t>(std::count_if(bytes.begin(), bytes.end(),
+                                                         [](char c) { return c == '\r' || c == '\n'; })) + 1);
     std::size_t start = 0;
     const std::size_t n = bytes.size();
     std::size_t i = 0;

@@ -10,6 +10,9 @@ class QString;
 
 namespace qb {
 
+// Sizes the label to its text now: the size QLabel::adjustSize gives it, found with one text
+// layout instead of three for a plain-text label that does not wrap.
+void FitToText(QLabel* label);
 // Sizes the label to its text: now when it is visible, otherwise when it is next shown.
 void SizeToText(QLabel* label);
 // Sets the label's text and sizes it to that text.
