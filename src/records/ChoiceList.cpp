@@ -55,11 +55,10 @@ void RemoveFirst(QListWidget* list, const QString& text) {
 
 void RemoveAll(QListWidget* list, const QStringList& texts) {
     if (texts.isEmpty()) return;
-    int selected = -2;  // looked up at the first match
+    const int selected = SelectedIndex(list);
     // From the bottom up, so that the positions still to be visited do not move.
     for (int i = list->count() - 1; i >= 0; --i) {
         if (!texts.contains(list->item(i)->text())) continue;
-        if (selected == -2) selected = SelectedIndex(list);
         delete list->takeItem(i);
         if (i == selected) Select(list, -1);
     }

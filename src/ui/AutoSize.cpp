@@ -9,8 +9,8 @@ namespace {
 // Whether the label's size hint is simply its text's bounding box: plain text that does not wrap,
 // no frame, margin or indent. (An empty label's size depends on whether it ever had a text.)
 bool IsPlainTextLabel(const QLabel* label) {
-    return !label->text().isEmpty() && label->textFormat() == Qt::PlainText && !label->wordWrap() && label->margin() == 0 &&
-           label->indent() <= 0 && label->frameWidth() == 0 && label->buddy() == nullptr;
+    return !label->text().isEmpty() && label->textFormat() == Qt::PlainText && !label->wordWrap() &&
+           label->margin() == 0 && label->indent() <= 0 && label->frameWidth() == 0 && label->buddy() == nullptr;
 }
 
 // Watches one label and sizes it when it is shown after a text change made while it was not

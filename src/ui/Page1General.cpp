@@ -11,7 +11,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QToolButton>
-#include <algorithm>
 #include <vector>
 
 #include "image/QtText.h"
@@ -25,13 +24,6 @@
 using namespace qb::record0;
 
 namespace {
-
-// Whether a slot shows one of the value names (which are plain ASCII), without converting the text.
-bool IsValueName(const QString& text) {
-    return std::any_of(qb::kValueNames.begin(), qb::kValueNames.end(), [&](std::string_view name) {
-        return text == QLatin1StringView(name.data(), static_cast<qsizetype>(name.size()));
-    });
-}
 
 using qb::ToQ;
 
@@ -534,7 +526,7 @@ void TPage1General::DeleteListBox() {
     QStringList shown;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         QString text = SlotText(slot);
-        if (IsValueName(text)) shown.append(std::move(text));
+        if (qb::IsValueName(text.toStdString())) shown.append(std::move(text));
     }
     qb::choice::RemoveAll(form_.ListBox1, shown);
 }

@@ -262,14 +262,9 @@ std::string TF_Tavrin::RecordLabel(int record) const {
 }
 
 void TF_Tavrin::SetRecordLabel(int record, const std::string& line) {
-    SetCaption(AnzeigeLabel.at(static_cast<std::size_t>(record)),
-               qb::BytesToQ(line));
-}
-
-void TF_Tavrin::SetCaption(QLabel* label, const QString& text) {
     // Every record rebuild sets a HEX-code label; with the display off (the usual case) they
     // are hidden and are measured only when shown.
-    qb::SetSizedText(label, text);
+    qb::SetSizedText(AnzeigeLabel.at(static_cast<std::size_t>(record)), qb::BytesToQ(line));
 }
 
 void TF_Tavrin::RebuildRecord(int record, const std::string& digits, int tailStart) {

@@ -139,7 +139,6 @@ private:
     void BuildStatusBars();
     void BuildSelectionPanel();
     QLabel* CaptionLabelOf(int record) const;
-    void SetCaption(QLabel* label, const QString& text);
     void WriteListBox2To(const QString& fileName);
     void SetLockedControlsEnabled(bool enabled);
 
