@@ -8,6 +8,13 @@
 
 namespace qb::choice {
 
+bool IsValueName(const QString& text) {
+    // The value names are plain ASCII.
+    for (std::string_view name : kValueNames)
+        if (text == QLatin1StringView(name.data(), static_cast<qsizetype>(name.size()))) return true;
+    return false;
+}
+
 void Rebuild(QListWidget* list) {
     list->clear();
     list->addItem(ToQ(kDeaktiviert));

@@ -9,6 +9,9 @@ class QListWidget;
 
 namespace qb::choice {
 
+// Whether the text is one of the seven value names (compared as it stands, without conversion:
+// the choice-list upkeep asks this for every slot many times during an open).
+bool IsValueName(const QString& text);
 // Removes all entries, then "Deaktiviert" and the seven value names at positions 0 to 7;
 // nothing is selected.
 void Rebuild(QListWidget* list);

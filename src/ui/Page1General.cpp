@@ -526,7 +526,7 @@ void TPage1General::DeleteListBox() {
     QStringList shown;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         QString text = SlotText(slot);
-        if (qb::IsValueName(text.toStdString())) shown.append(std::move(text));
+        if (qb::choice::IsValueName(text)) shown.append(std::move(text));
     }
     qb::choice::RemoveAll(form_.ListBox1, shown);
 }

@@ -6,7 +6,9 @@
 #include <QListWidget>
 #include <QtTest>
 
+#include "image/QtText.h"
 #include "records/ChoiceList.h"
+#include "records/SlotCodes.h"
 #include "support/FormFixture.h"
 #include "ui/Page1General.h"
 
@@ -81,6 +83,7 @@ private slots:
     void enterWithNothingSelected();
     void enterPicks();
     void plusOfAnotherSlotMovesThePanel();
+    void valueNamesAreTheSevenExactly();
 };
 
 void TestDisplaySlots::plusOpensThePanelOverItsSlot() {
@@ -252,6 +255,13 @@ void TestDisplaySlots::plusOfAnotherSlotMovesThePanel() {
     QCOMPARE(s.Text(2), QStringLiteral("Ladedruck"));
     QCOMPARE(s.Text(5), QStringLiteral("Ladelufttemperatur"));
     QCOMPARE(s.Store(), s.Expected("0400300"));
+}
+
+// The choice list's value-name check: exactly the seven names, as written.
+void TestDisplaySlots::valueNamesAreTheSevenExactly() {
+    for (auto name : qb::kValueNames) QVERIFY(qb::choice::IsValueName(qb::ToQ(name)));
+    for (const char* other : {"Deaktiviert", "", "wassertemperatur", "Oeltemperatur ", "Öltemperatur"})
+        QVERIFY2(!qb::choice::IsValueName(QString::fromUtf8(other)), other);
 }
 
 QTEST_MAIN(TestDisplaySlots)
