@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "image/AppError.h"
 
@@ -57,13 +59,42 @@ bool ImageFileExists(const QString& path) {
     return info.exists() && !info.isDir();
 }
 
-Lines ReadImageLines(const QString& path) {
+FileBytes ReadFileBytes(const QString& path) {
+    FileBytes result;
+    const auto refuse = [&result](ReadRefusal why, const QString& reason = QString()) {
+        result.refusal = why;
+        result.reason = reason;
+        result.bytes.clear();
+        return result;
+    };
+    // Asked before opening: opening a pipe waits for a writer, and a device reads without end.
+    const QFileInfo info(path);
+    if (info.isDir()) return refuse(ReadRefusal::CannotOpen, QString::fromLocal8Bit(std::strerror(EISDIR)));
+    if (info.exists() && !info.isFile()) return refuse(ReadRefusal::NotRegularFile);
+    if (info.size() > kMaxImageFileSize) return refuse(ReadRefusal::TooLarge);
     QFile file(path);
     // QFile refuses to open a folder, so this one check covers a missing file and a folder.
-    if (!file.open(QIODevice::ReadOnly)) throw FileOpenError(FileNameText(path));
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw FileOpenError(FileNameText(path));
-    return SplitImageText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (!file.open(QIODevice::ReadOnly)) return refuse(ReadRefusal::CannotOpen, file.errorString());
+    // Asked again of what was opened, in case the name was given to something else meanwhile.
+    if (file.isSequential()) return refuse(ReadRefusal::NotRegularFile);
+    // Read to the end, but never past the limit: a file that grew since it was asked is still
+    // refused.
+    result.bytes.reserve(static_cast<std::size_t>(std::min(file.size(), kMaxImageFileSize)));
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 got = file.read(chunk, sizeof chunk);
+        if (got < 0) return refuse(ReadRefusal::ReadError, file.errorString());
+        if (got == 0) break;
+        if (static_cast<long long>(result.bytes.size()) + got > kMaxImageFileSize) return refuse(ReadRefusal::TooLarge);
+        result.bytes.append(chunk, static_cast<std::size_t>(got));
+    }
+    return result;
+}
+
+Lines ReadImageLines(const QString& path) {
+    const FileBytes file = ReadFileBytes(path);
+    if (!file.ok()) throw FileOpenError(FileNameText(path));
+    return SplitImageText(file.bytes);
 }
 
 void WriteImageLines(const QString& path, const Lines& lines) {

@@ -20,7 +20,25 @@ std::string JoinImageLines(const Lines& lines);
 // True when the path names an existing regular file (a folder is no image file).
 bool ImageFileExists(const QString& path);
 
-// Reads the file's lines. Throws "Datei <name> kann nicht geöffnet werden" when it cannot.
+// The largest file taken as an image: an image is a few hundred bytes, and anything beyond this
+// is refused unread instead of filling the memory.
+inline constexpr long long kMaxImageFileSize = 64LL * 1024 * 1024;
+
+// Why a file's bytes could not be read.
+enum class ReadRefusal { None, CannotOpen, NotRegularFile, TooLarge, ReadError };
+
+// A whole file's bytes, read only from a regular file of at most kMaxImageFileSize bytes: a
+// device, a pipe or an endless file is refused before a byte is read, so a read always ends.
+struct FileBytes {
+    std::string bytes;
+    ReadRefusal refusal = ReadRefusal::None;
+    QString reason;  // the system's words for CannotOpen and ReadError, otherwise empty
+    bool ok() const { return refusal == ReadRefusal::None; }
+};
+FileBytes ReadFileBytes(const QString& path);
+
+// Reads the file's lines (through ReadFileBytes). Throws "Datei <name> kann nicht geöffnet
+// werden" when it cannot.
 Lines ReadImageLines(const QString& path);
 
 // Replaces the file's whole content with the lines, atomically: the bytes go to a temporary

@@ -6,10 +6,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "image/HexText.h"
+#include "support/Deadline.h"
 #include "support/TempImage.h"
 #include "tools/quillbrook_eep/Report.h"
 
@@ -233,6 +237,27 @@ TEST_F(EepTool, CheckOfSeveralFilesGoesOnPastOneThatCannotBeRead) {
     EXPECT_EQ(r.err, "quillbrook-eep: " + dir.Root().toStdString() + ": cannot open: Is a directory\n");
 }
 
+// What would read without end or fill the memory is refused before it is read, by every command.
+TEST_F(EepTool, DevicesPipesAndHugeFilesAreRefusedUnread) {
+    const std::string fifo = dir.Path("fifo.eep").toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = File(Image(), "huge.eep");
+    ASSERT_TRUE(QFile::resize(QString::fromStdString(huge), 65LL * 1024 * 1024));  // sparse
+    const std::string good = File(Image(), "good.eep");
+    const std::vector<std::pair<std::string, std::string>> refused{
+        {"/dev/zero", "not a regular file"}, {fifo, "not a regular file"}, {huge, "larger than 64 MiB"}};
+    for (const auto& [path, why] : refused) {
+        const std::string expected = "quillbrook-eep: " + path + ": cannot open: " + why + "\n";
+        const qbtest::Deadline bound(std::chrono::seconds(2), "quillbrook-eep on " + path);
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"show", path}, {"check", path}, {"diff", good, path}}) {
+            const Result r = Run(args);
+            EXPECT_EQ(r.status, 2) << args[0] << " " << path;
+            EXPECT_EQ(r.err, expected) << args[0];
+        }
+    }
+}
+
 // --- show
 
 TEST_F(EepTool, ShowListsEverySettingInTheEditorsWordsAndMarksWhatItIgnores) {
@@ -440,6 +465,11 @@ TEST_F(EepTool, TheProgramReportsLikeItsCore) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(out, Run({"check", path}).out);
+
+    // Output that cannot be written is a failure, never a success.
+    const int full = std::system((std::string(QB_EEP_BINARY) + " --help > /dev/full 2>/dev/null").c_str());
+    ASSERT_TRUE(WIFEXITED(full));
+    EXPECT_EQ(WEXITSTATUS(full), 2);
 }
 
 }  // namespace

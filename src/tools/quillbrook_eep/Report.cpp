@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "Version.h"
 #include "image/AppError.h"
 #include "image/HexText.h"
 #include "image/ImageFile.h"
@@ -16,9 +17,6 @@
 #include "records/SlotCodes.h"
 #include "records/WarningTable.h"
 
-#ifndef QB_EEP_VERSION
-#define QB_EEP_VERSION "unknown"
-#endif
 
 namespace qb::eep {
 
@@ -524,22 +522,23 @@ struct FileBytes {
     string error;
 };
 
+// The file's bytes as the editor reads them: only a regular file of at most 64 MiB, so that a
+// device, a pipe or an endless file is refused before a byte is read.
 FileBytes ReadFile(const string& path) {
+    qb::FileBytes read = qb::ReadFileBytes(QString::fromLocal8Bit(path));
     FileBytes file;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        file.error = std::strerror(errno);
-        return file;
+    switch (read.refusal) {
+        case ReadRefusal::None:
+            file.ok = true;
+            file.bytes = std::move(read.bytes);
+            break;
+        case ReadRefusal::NotRegularFile: file.error = "not a regular file"; break;
+        case ReadRefusal::TooLarge:
+            file.error = "larger than " + std::to_string(qb::kMaxImageFileSize / (1024 * 1024)) + " MiB";
+            break;
+        case ReadRefusal::CannotOpen:
+        case ReadRefusal::ReadError: file.error = read.reason.toStdString(); break;
     }
-    char buffer[8192];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) file.bytes.append(buffer, got);
-    if (std::ferror(f)) {
-        file.error = std::strerror(errno);
-    } else {
-        file.ok = true;
-    }
-    std::fclose(f);
     return file;
 }
 
@@ -664,7 +663,7 @@ int Run(const std::vector<string>& args, string& out, string& err) {
                 return 0;
             }
             if (arg == "--version") {
-                out += string(kProgram) + " " + QB_EEP_VERSION + "\n";
+                out += string(kProgram) + " " + qb::kVersion + "\n";
                 return 0;
             }
             options.push_back(arg);
