@@ -1,5 +1,7 @@
 #include "image/RecordImage.h"
 
+#include <algorithm>
+
 #include "image/AppError.h"
 #include "image/HexText.h"
 
@@ -19,10 +21,10 @@ void RecordImage::SetStoreFromList() {
     for (int k = 0; k < 4; ++k) store_[static_cast<std::size_t>(k)] = listBox2_.at(static_cast<std::size_t>(k));
 }
 
-void RecordImage::SetListForSaveAs(const std::array<std::string, 4>& recordLines) {
+Lines RecordImage::LinesForSaveAs(const std::array<std::string, 4>& recordLines) const {
     Lines lines(recordLines.begin(), recordLines.end());
     lines.insert(lines.end(), behindFourth_.begin(), behindFourth_.end());
-    listBox2_ = std::move(lines);
+    return lines;
 }
 
 void RecordImage::ListBox2aktu() {
@@ -40,18 +42,30 @@ void RecordImage::ListBox2aktu() {
 void RecordImage::Rebuild(int record, const std::string& digits, int tailStart, const QString& currentFileName,
                           IRecordLabels& labels) {
     const auto k = static_cast<std::size_t>(record);
-    listBox2_.clear();
-    std::string head;
-    std::string tail;
+    // The line whose head and kept tail the new data digits go between: the file's own line as
+    // the disk holds it now; when the file has gone from the disk, the record store's line, so
+    // that the change is still kept (the next Save As writes it).
+    static const std::string kNoLine;
+    const std::string* baseLine = &kNoLine;
     if (ImageFileExists(currentFileName)) {
-        listBox2_ = ReadImageLines(currentFileName);
+        // Read before anything is replaced: a file that cannot be read changes nothing.
+        Lines fileLines = ReadImageLines(currentFileName);
+        listBox2_ = std::move(fileLines);
         RememberLinesBehindFourth();
         if (k >= listBox2_.size()) throw ListIndexError(record);
-        const std::string& fileLine = listBox2_[k];
-        head = fileLine.substr(0, kDataPosition - 1);
-        const auto tailIndex = static_cast<std::size_t>(tailStart - 1);
-        if (tailIndex < fileLine.size()) tail = fileLine.substr(tailIndex);
+        baseLine = &listBox2_[k];
+    } else if (!store_[k].empty()) {
+        listBox2_.assign(store_.begin(), store_.end());
+        listBox2_.insert(listBox2_.end(), behindFourth_.begin(), behindFourth_.end());
+        baseLine = &store_[k];
+    } else {
+        // Nothing was ever opened: the bare data digits fail the length test below.
+        listBox2_.clear();
     }
+    std::string head = baseLine->substr(0, std::min(baseLine->size(), std::size_t(kDataPosition - 1)));
+    std::string tail;
+    const auto tailIndex = static_cast<std::size_t>(tailStart - 1);
+    if (tailIndex < baseLine->size()) tail = baseLine->substr(tailIndex);
     const std::string candidate = head + digits + tail;
     labels.SetRecordLabel(record, candidate);
     if (candidate.size() != kRecordLineLength) return;

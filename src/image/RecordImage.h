@@ -38,8 +38,8 @@ public:
     void SetStoreFromList();
     // After a save: ListBox2 is emptied.
     void ClearList() { listBox2_.clear(); }
-    // Save As: ListBox2 := the given record lines followed by the lines behind the fourth.
-    void SetListForSaveAs(const std::array<std::string, 4>& recordLines);
+    // Save As: the given record lines followed by the lines behind the fourth.
+    Lines LinesForSaveAs(const std::array<std::string, 4>& recordLines) const;
 
     // Lines 0..3 of ListBox2 := the first 43 characters of each record store line; a line is
     // replaced where it exists and appended where ListBox2 has exactly k lines.
@@ -47,8 +47,9 @@ public:
 
     // The record rebuild of record k: re-reads the file named currentFileName, joins its
     // line head, the data digits and its kept tail (from tailStart), and stores the line with a
-    // fresh checksum when it is 43 characters long. Throws the file, list-index or
-    // conversion errors.
+    // fresh checksum when it is 43 characters long. When the file has gone from the disk, the
+    // record store's own line gives head and tail, so the change is kept all the same. A file
+    // that cannot be read changes nothing. Throws the file, list-index or conversion errors.
     void Rebuild(int record, const std::string& digits, int tailStart, const QString& currentFileName,
                  IRecordLabels& labels);
 

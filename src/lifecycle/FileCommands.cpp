@@ -58,22 +58,27 @@ void TF_Tavrin::FormShow() {
 void TF_Tavrin::HEXDateiffnen1Click() {
     OpenDialog1.initialFolder = WorkFolder + FileFolderSuffix;
     OpenDialog1.fileName = QStringLiteral("*.*");
-    CurrentFileName.clear();
     AuswahlPanel->hide();
-    qb::choice::Rebuild(ListBox1);
     const std::optional<QString> chosen = prompts_.OpenFileName(this, OpenDialog1);
+    // Cancelled: the file being edited stays current, with everything the window shows.
     if (!chosen) return;
-    CurrentFileName = *chosen;
-    if (!qb::ImageFileExists(CurrentFileName)) {
+    OpenImageFile(*chosen);
+}
+
+void TF_Tavrin::OpenImageFile(const QString& fileName) {
+    AuswahlPanel->hide();
+    if (!qb::ImageFileExists(fileName)) {
         prompts_.Message(this, Box(QStringLiteral("Datei nicht mehr vorhanden"), MsgIcon::Warning, MsgButtons::Ok));
         return;
     }
-    Image.FillFromFile(qb::ReadImageLines(CurrentFileName));
-    const qb::Lines& lines = Image.ListBox2();
-    for (int k = 0; k < 4; ++k) {
-        if (static_cast<std::size_t>(k) >= lines.size()) throw qb::ListIndexError(k);
-        SetRecordLabel(k, lines[static_cast<std::size_t>(k)]);
-    }
+    // The whole file is read and its four record lines are there before anything of the editor
+    // changes: a file that cannot be read or is too short leaves the file being edited current.
+    qb::Lines lines = qb::ReadImageLines(fileName);
+    if (lines.size() < 4) throw qb::ListIndexError(static_cast<long long>(lines.size()));
+    CurrentFileName = fileName;
+    qb::choice::Rebuild(ListBox1);
+    Image.FillFromFile(std::move(lines));
+    for (int k = 0; k < 4; ++k) SetRecordLabel(k, Image.ListBox2()[static_cast<std::size_t>(k)]);
     Image.SetStoreFromList();
     Entsperren();
     Auswerten0();
@@ -82,32 +87,38 @@ void TF_Tavrin::HEXDateiffnen1Click() {
     Auswerten3();
 }
 
-void TF_Tavrin::WriteListBox2To(const QString& fileName) {
-    qb::WriteImageLines(fileName, Image.ListBox2());
+void TF_Tavrin::WriteLinesAndLock(const QString& fileName, const qb::Lines& lines) {
+    qb::WriteImageLines(fileName, lines);
+    CurrentFileName = fileName;
     Image.ClearList();
     Sperren();
 }
 
 void TF_Tavrin::HEXDateispeichern1Click() {
-    if (!qb::ImageFileExists(CurrentFileName)) return;
-    // A rebuild that could not read the file leaves the list empty: writing it would empty
-    // the file, so there is nothing to save.
+    if (CurrentFileName.isEmpty()) return;
+    // The file was deleted or moved away while it was edited: the editor still holds every
+    // change (Save As writes it), but there is nothing to overwrite here.
+    if (!qb::ImageFileExists(CurrentFileName)) {
+        prompts_.Message(this, Box(QStringLiteral("Datei nicht mehr vorhanden"), MsgIcon::Warning, MsgButtons::Ok));
+        return;
+    }
+    // After a save the list is empty until the next open; writing it would empty the file.
     if (Image.ListBox2().empty()) return;
     if (!prompts_.Message(this, Box(kOverwriteQuestion, MsgIcon::Question, MsgButtons::OkCancel))) return;
-    WriteListBox2To(CurrentFileName);
+    WriteLinesAndLock(CurrentFileName, Image.ListBox2());
 }
 
 void TF_Tavrin::HEXDateispeichernunter1Click() {
-    CurrentFileName.clear();
     OpenDialog1.fileName = QStringLiteral("*.*");
-    // Each record line is the one its HEX-code label shows when that is a complete record line,
-    // otherwise the record store's: a line that a rebuild refused is never written.
+    // The lines are built aside; the editor changes only once they are written. Each record line
+    // is the one its HEX-code label shows when that is a complete record line, otherwise the
+    // record store's: a line that a rebuild refused is never written.
     std::array<std::string, 4> records;
     for (int k = 0; k < 4; ++k) {
         const std::string shown = RecordLabel(k);
         records[static_cast<std::size_t>(k)] = qb::IsCompleteRecordLine(shown) ? shown : Image.StoreLine(k);
     }
-    Image.SetListForSaveAs(records);
+    const qb::Lines lines = Image.LinesForSaveAs(records);
     SaveDialog1.initialFolder = WorkFolder + FileFolderSuffix;
     SaveDialog1.fileName = OpenDialog1.fileName;
     const std::optional<QString> chosen = prompts_.SaveFileName(this, SaveDialog1);
@@ -115,8 +126,7 @@ void TF_Tavrin::HEXDateispeichernunter1Click() {
     if (QFileInfo::exists(*chosen) &&
         !prompts_.Message(this, Box(kOverwriteQuestion, MsgIcon::Question, MsgButtons::OkCancel)))
         return;
-    CurrentFileName = *chosen;
-    WriteListBox2To(CurrentFileName);
+    WriteLinesAndLock(*chosen, lines);
 }
 
 void TF_Tavrin::Progammschlieen1Click() {

@@ -67,6 +67,7 @@ TF_Tavrin::TF_Tavrin(IPrompts& prompts, QWidget* parent)
     Page3 = new TPage3Can(*this, TabSheet3);
     Page4 = new TPage4Warning(*this, TabSheet4);
     AuswahlPanel->raise();
+    CollectLockedControls();
     BuildStatusBars();
     OpenDialog1 = {QString(), QString(), QStringLiteral("*.eep"), QStringLiteral("*.eep"), QStringLiteral("eep")};
     SaveDialog1 = {QString(), QString(), QStringLiteral("*.eep"), QStringLiteral("*.eep"), QStringLiteral("eep")};

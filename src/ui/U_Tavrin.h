@@ -45,6 +45,10 @@ public:
     void Sperren();
     void Entsperren();
     void HEXDateiffnen1Click();
+    // The open command's steps after its dialog, for a file named in any way (the dialog, the
+    // command line, a drop): a missing, unreadable or too short file changes nothing but hiding
+    // the selection panel.
+    void OpenImageFile(const QString& fileName);
     void HEXDateispeichern1Click();
     void HEXDateispeichernunter1Click();
     void Progammschlieen1Click();
@@ -139,7 +143,10 @@ private:
     void BuildStatusBars();
     void BuildSelectionPanel();
     QLabel* CaptionLabelOf(int record) const;
-    void WriteListBox2To(const QString& fileName);
+    // Writes the lines to the file; once they are written the file is current, the list is
+    // emptied and the editor locked.
+    void WriteLinesAndLock(const QString& fileName, const qb::Lines& lines);
+    void CollectLockedControls();
     void SetLockedControlsEnabled(bool enabled);
 
     IPrompts& prompts_;
@@ -148,6 +155,6 @@ private:
     int commandDepth_ = 0;
     bool closing_ = false;
     bool formShown_ = false;
-    // The editing controls that locking disables, found once by name.
+    // The editing controls that locking disables (the menu's save items aside).
     std::vector<QWidget*> lockedControls_;
 };

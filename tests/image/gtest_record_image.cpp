@@ -113,16 +113,32 @@ TEST(ListBox2aktu, CutsAt43AndAppendsWhereTheListEnds) {
 }
 
 // One row per failure path of the rebuild.
-TEST(RecordRebuildFailures, NoFileOrFileGoneLeavesBareDigitsWithoutMessage) {
-    Fixture f;
-    const std::string before = f.image.StoreLine(2);
-    for (const QString& name : {QString(), f.path}) {
-        if (!name.isEmpty()) QFile::remove(name);
-        EXPECT_EQ(ErrorOf([&] { f.image.Rebuild(2, kZeros32, kTailStartRecords123, name, f.labels); }), "(no error)");
-        EXPECT_EQ(f.labels.text[2], kZeros32);
-        EXPECT_EQ(f.image.StoreLine(2), before);
-        EXPECT_TRUE(f.image.ListBox2().empty());
-        // The lines behind the fourth are still known for Save As.
+TEST(RecordRebuildFailures, NothingOpenedLeavesBareDigitsWithoutMessage) {
+    RecordImage image;
+    Labels labels;
+    EXPECT_EQ(ErrorOf([&] { image.Rebuild(2, kZeros32, kTailStartRecords123, QString(), labels); }), "(no error)");
+    EXPECT_EQ(labels.text[2], kZeros32);
+    EXPECT_EQ(image.StoreLine(2), "");
+    EXPECT_TRUE(image.ListBox2().empty());
+}
+
+TEST(RecordRebuild, FileGoneFromDiskRebuildsOnTheRecordStoresOwnLine) {
+    for (const bool renamed : {false, true}) {
+        Fixture f;
+        if (renamed)
+            QFile::rename(f.path, f.path + ".moved");
+        else
+            QFile::remove(f.path);
+        const std::string digits(32, '7');
+        EXPECT_EQ(ErrorOf([&] { f.image.Rebuild(2, digits, kTailStartRecords123, f.path, f.labels); }), "(no error)");
+        // Line head and kept tail come from the store's line: the change is kept.
+        const std::string rebuilt = RecordWithChecksum(":10002000" + digits + "00");
+        EXPECT_EQ(f.image.StoreLine(2), rebuilt);
+        EXPECT_EQ(f.labels.text[2], rebuilt);
+        // The list holds the whole image as it now stands, the lines behind the fourth included.
+        Lines expected = SampleLines();
+        expected[2] = rebuilt;
+        EXPECT_EQ(f.image.ListBox2(), expected);
         EXPECT_EQ(f.image.LinesBehindFourth(), (Lines{":00000001FF"}));
     }
 }
@@ -172,4 +188,6 @@ TEST(RecordRebuildFailures, UnreadableFileIsAnOpenError) {
     EXPECT_EQ(ErrorOf([&] { f.image.Rebuild(0, std::string(30, '0'), kTailStartRecord0, name, f.labels); }),
               "Datei " + name.toStdString() + " kann nicht geöffnet werden");
     EXPECT_EQ(f.labels.text[0], "...");
+    // Nothing was read, so nothing changed: the next Save still has every line.
+    EXPECT_EQ(f.image.ListBox2(), SampleLines());
 }

@@ -2,6 +2,7 @@
 // image file, files that change under the editor, and saves that cannot be written. Each row
 // states what the user sees (the messages in order), the lock state and the record store; then
 // the image is saved (nothing may be lost) and a good image must open as usual.
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 
 #include "image/HexText.h"
 #include "image/ImageFile.h"
+#include "support/Deadline.h"
 #include "support/FormFixture.h"
 #include "support/Mount.h"
 
@@ -215,6 +217,10 @@ private slots:
         QTest::newRow("an unreadable file") << std::string() << "unreadable"
                                             << QStringList{"Datei %1 kann nicht geöffnet werden."} << true << false
                                             << none;
+        // What would read without end or fill the memory is refused before it is read.
+        for (const char* special : {"/dev/zero", "a FIFO", "65 MiB"})
+            QTest::newRow(special) << std::string() << special << QStringList{"Datei %1 kann nicht geöffnet werden."}
+                                   << true << false << none;
     }
 
     void openBadImage() {
@@ -227,15 +233,28 @@ private slots:
 
         FormFixture fx;
         QString path;
-        if (special == "folder")
+        if (special == "folder") {
             path = fx.dir.Path("File");
-        else if (special == "unreadable")
+        } else if (special == "unreadable") {
             path = "/proc/self/mem";  // exists, but reading it fails, whatever the process's rights
-        else
+        } else if (special == "/dev/zero") {
+            path = special;
+        } else if (special == "a FIFO") {
+            path = fx.dir.Path("File/fifo.eep");
+            QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (special == "65 MiB") {
+            // Sparse: it takes no room on the disk, but reading it would take 65 MiB.
+            path = fx.dir.Write("File/huge.eep", Join(Good()));
+            QVERIFY(QFile::resize(path, 65LL * 1024 * 1024));
+        } else {
             path = fx.dir.Write("File/bad.eep", bytes);
+        }
         const qb::Lines fileLines = qb::SplitImageText(bytes);
 
-        fx.Open(path);
+        {
+            const qbtest::Deadline bound(std::chrono::seconds(2), "opening " + path.toStdString());
+            fx.Open(path);
+        }
         QStringList expected;
         for (const QString& m : messages) expected << (m.contains("%1") ? m.arg(path) : m);
         QCOMPARE(fx.prompts.TakeMessageTexts(), expected);
@@ -292,9 +311,10 @@ private slots:
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<bool>("stored");  // the edit reached the record store
 
-        // Gone: the rebuild has no line head or tail and stores nothing, without a message.
-        QTest::newRow("deleted, edit of record 0") << true << 0 << QStringList{} << false;
-        QTest::newRow("deleted, edit of record 3") << true << 3 << QStringList{} << false;
+        // Gone: the rebuild takes line head and tail from the record store's own line, so the
+        // edit is kept, without a message.
+        QTest::newRow("deleted, edit of record 0") << true << 0 << QStringList{} << true;
+        QTest::newRow("deleted, edit of record 3") << true << 3 << QStringList{} << true;
         // Two lines: record 0 is rebuilt on the new file's line head; record 3 has no line.
         QTest::newRow("two lines, edit of record 0") << false << 0 << QStringList{} << true;
         QTest::newRow("two lines, edit of record 3")
@@ -326,16 +346,16 @@ private slots:
         if (stored) {
             QVERIFY(fx.Store(record) != before);
             QVERIFY(qb::IsCompleteRecordLine(fx.Store(record)));
-            QCOMPARE(fx.Store(record).substr(0, 9), twoLines[0].substr(0, 9));
+            QCOMPARE(fx.Store(record).substr(0, 9), deleted ? before.substr(0, 9) : twoLines[0].substr(0, 9));
         } else {
             QCOMPARE(fx.Store(record), before);
         }
 
-        // Save: nothing when the file is gone; otherwise the lines that the editor holds, which
-        // are never fewer than the file on disk has.
+        // Save: when the file is gone the user is told and nothing is written; otherwise the
+        // lines that the editor holds, which are never fewer than the file on disk has.
         fx.Save();
         if (deleted) {
-            QCOMPARE(fx.prompts.TakeMessageTexts(), QStringList{});
+            QCOMPARE(fx.prompts.TakeMessageTexts(), QStringList{"Datei nicht mehr vorhanden"});
             QVERIFY(!QFile::exists(path));
         } else {
             QCOMPARE(fx.prompts.TakeMessageTexts(), QStringList{kOverwrite});
@@ -410,7 +430,8 @@ private slots:
         QCOMPARE(QDir(folder).entryList(QDir::Files), entriesBefore);
         QCOMPARE(fx.F().Image.ListBox2(), list);
         QVERIFY(!Locked(fx.F()));
-        QCOMPARE(fx.F().CurrentFileName, target);
+        // A Save As that could not write leaves the file being edited current.
+        QCOMPARE(fx.F().CurrentFileName, opened);
 
         // The program goes on: the same image saved elsewhere is complete.
         const QString elsewhere = fx.dir.Path("File/elsewhere.eep");

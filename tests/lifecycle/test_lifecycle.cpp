@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "image/HexText.h"
+#include "image/ImageFile.h"
 #include "records/ChoiceList.h"
 #include "support/FormFixture.h"
 #include "support/Mount.h"
@@ -34,6 +35,39 @@ bool Locked(TF_Tavrin& f) {
     return !f.HEXDateispeichern1->isEnabled() && !f.HEXDateispeichernunter1->isEnabled() &&
            VisibleTabs(f) == QStringList{"Page 1"};
 }
+
+const QString kOverwrite =
+    QStringLiteral("Datei bereits vorhanden. Wenn Sie jetzt auf OK klicken wird die Datei überschrieben.");
+
+// Everything of the editor that a cancelled command or a failed open must leave as it was.
+struct EditorState {
+    QString currentFileName;
+    qb::Lines listBox2;
+    qb::Lines behindFourth;
+    std::array<std::string, 4> store;
+    std::array<std::string, 4> labels;
+    QStringList choiceList;
+    QStringList tabs;
+    bool saveEnabled = false;
+    QStringList statusBar;
+
+    static EditorState Of(TF_Tavrin& f) {
+        EditorState s;
+        s.currentFileName = f.CurrentFileName;
+        s.listBox2 = f.Image.ListBox2();
+        s.behindFourth = f.Image.LinesBehindFourth();
+        for (int k = 0; k < 4; ++k) {
+            s.store[static_cast<std::size_t>(k)] = f.Image.StoreLine(k);
+            s.labels[static_cast<std::size_t>(k)] = f.RecordLabel(k);
+        }
+        s.choiceList = qb::choice::Entries(f.ListBox1);
+        s.tabs = VisibleTabs(f);
+        s.saveEnabled = f.HEXDateispeichern1->isEnabled() && f.HEXDateispeichernunter1->isEnabled();
+        for (QLabel* l : {f.Label2, f.Label8, f.Label6}) s.statusBar << l->text();
+        return s;
+    }
+    bool operator==(const EditorState&) const = default;
+};
 
 }  // namespace
 
@@ -129,71 +163,117 @@ private slots:
         for (QLabel* l : {f.Label2, f.Label8, f.Label6, f.Label42}) QCOMPARE(l->text(), QString("HEX-Code:"));
     }
 
-    void cancelledOpenLeavesTheEditorUnlockedWithoutFile() {
+    // A command that is cancelled, or an open that fails before its records are decoded, leaves
+    // the editor exactly as it was: the edits before it and after it reach the file.
+    void interruptedCommandLosesNothing_data() {
+        QTest::addColumn<QString>("interruption");
+        QTest::addColumn<QStringList>("messages");  // %1: the name given to the open
+        QTest::newRow("open cancelled") << "cancel open" << QStringList{};
+        QTest::newRow("Save As cancelled") << "cancel save as" << QStringList{};
+        QTest::newRow("overwrite question cancelled") << "cancel overwrite" << QStringList{kOverwrite};
+        QTest::newRow("open of a missing name") << "File/none.eep" << QStringList{"Datei nicht mehr vorhanden"};
+        QTest::newRow("open of a folder") << "File" << QStringList{"Datei nicht mehr vorhanden"};
+        QTest::newRow("open of a three-line file")
+            << "File/three.eep" << QStringList{"Listenindex überschreitet das Maximum (3)"};
+        QTest::newRow("open of an unreadable file")
+            << "/proc/self/mem" << QStringList{"Datei /proc/self/mem kann nicht geöffnet werden."};
+    }
+
+    void interruptedCommandLosesNothing() {
+        QFETCH(QString, interruption);
+        QFETCH(QStringList, messages);
         FormFixture fx;
-        const QString path = fx.WriteImage(FormFixture::ImageLines());
+        TF_Tavrin& f = fx.F();
+        auto lines = FormFixture::ImageLines();
+        lines.push_back("a line behind the end-of-file record");
+        const QString path = fx.WriteImage(lines);
+        auto three = FormFixture::ImageLines();
+        three.resize(3);
+        const QString threePath = fx.WriteImage(three, "three.eep");
+        const QString other = fx.WriteImage(FormFixture::ImageLines(), "other.eep");
+        const std::string otherBytes = ReadBytes(other);
         fx.Open(path);
-        const std::string before = ReadBytes(path);
+
+        fx.Find<QRadioButton>("RadioButton11")->click();  // "Oeltemperatur runden" ON
+        const EditorState before = EditorState::Of(f);
+        if (interruption == "cancel open") {
+            fx.prompts.openAnswers.push_back(std::nullopt);
+            fx.Command(&TF_Tavrin::HEXDateiffnen1Click);
+        } else if (interruption == "cancel save as") {
+            fx.prompts.saveAnswers.push_back(std::nullopt);
+            fx.Command(&TF_Tavrin::HEXDateispeichernunter1Click);
+        } else if (interruption == "cancel overwrite") {
+            fx.prompts.saveAnswers.push_back(other);
+            fx.prompts.messageAnswers.push_back(false);
+            fx.Command(&TF_Tavrin::HEXDateispeichernunter1Click);
+        } else {
+            fx.Open(interruption.startsWith('/') ? interruption : fx.dir.Path(interruption));
+        }
+        QCOMPARE(fx.prompts.TakeMessageTexts(), messages);
+        QVERIFY(EditorState::Of(f) == before);
+
+        fx.Find<QRadioButton>("RadioButton5")->click();  // "Ladedruck runden" ON
+        fx.Save();
+        QCOMPARE(fx.prompts.TakeMessageTexts(), QStringList{kOverwrite});
+        // Both edits are in the file and in the record store, as the window shows them.
+        QVERIFY(fx.Find<QRadioButton>("RadioButton11")->isChecked() && fx.Find<QRadioButton>("RadioButton5")->isChecked());
+        std::string digits = qbtest::kRecord0Digits;
+        digits.replace(16, 4, "0101");
+        lines[0] = qbtest::RecordLine("0000", digits);
+        QCOMPARE(ReadBytes(path), CrLf(lines));
+        QCOMPARE(fx.Store(0), lines[0]);
+        QVERIFY(Locked(f));
+        // The files the interruption named are untouched.
+        QCOMPARE(ReadBytes(threePath), CrLf(three));
+        QCOMPARE(ReadBytes(other), otherBytes);
+    }
+
+    // A cancelled open keeps the choice list as the slots left it: no value is offered that a
+    // slot already shows.
+    void cancelledOpenKeepsTheChoiceList() {
+        FormFixture fx;
+        std::string digits = qbtest::kRecord0Digits;
+        digits.replace(6, 7, "1234567");  // slots 1 to 7 show all seven values
+        fx.Open(fx.WriteImage(FormFixture::ImageLines(digits)));
+        QCOMPARE(qb::choice::Entries(fx.F().ListBox1), QStringList{"Deaktiviert"});
         fx.prompts.openAnswers.push_back(std::nullopt);
         fx.Command(&TF_Tavrin::HEXDateiffnen1Click);
-        TF_Tavrin& f = fx.F();
-        QVERIFY(f.CurrentFileName.isEmpty());
-        QVERIFY(f.HEXDateispeichern1->isEnabled());
-        QCOMPARE(qb::choice::Entries(f.ListBox1).size(), 8);
-        fx.Save();  // does nothing: no question, nothing written
-        QVERIFY(fx.prompts.messages.empty());
-        QCOMPARE(ReadBytes(path), before);
+        QCOMPARE(qb::choice::Entries(fx.F().ListBox1), QStringList{"Deaktiviert"});
         // A cancelled open while locked leaves it locked.
         FormFixture fresh;
         fresh.prompts.openAnswers.push_back(std::nullopt);
         fresh.Command(&TF_Tavrin::HEXDateiffnen1Click);
         QVERIFY(Locked(fresh.F()));
+        QVERIFY(fresh.F().CurrentFileName.isEmpty());
     }
 
-    void openOfAMissingNameOrAFolderWarns() {
-        FormFixture fx;
-        for (const QString& name : {fx.dir.Path("File/none.eep"), fx.dir.Path("File")}) {
-            fx.Open(name);
-            QCOMPARE(fx.prompts.messages.size(), std::size_t(1));
-            const MessageRequest m = fx.prompts.messages.front();
-            QCOMPARE(m.text, QString("Datei nicht mehr vorhanden"));
-            QCOMPARE(m.icon, MsgIcon::Warning);
-            QVERIFY(m.title.isEmpty());
-            QCOMPARE(fx.F().CurrentFileName, name);
-            QVERIFY(Locked(fx.F()));
-            fx.prompts.messages.clear();
-        }
-    }
-
-    void fileOfThreeLinesStopsAtTheMissingLine() {
+    // The file is deleted on disk while it is edited: the edit is kept, Save says that the file
+    // is gone and writes nothing, Save As writes what the window shows.
+    void fileDeletedWhileEditedIsSavedAsWhatTheWindowShows() {
         FormFixture fx;
         auto lines = FormFixture::ImageLines();
-        lines.resize(3);
-        fx.Open(fx.WriteImage(lines, "three.eep"));
-        QCOMPARE(fx.prompts.messages.size(), std::size_t(1));
-        const MessageRequest m = fx.prompts.messages.front();
-        QCOMPARE(m.text, QString("Listenindex überschreitet das Maximum (3)"));
-        QCOMPARE(m.icon, MsgIcon::Stop);
-        QCOMPARE(m.title, QString("Quillbrook 4"));
-        for (int k = 0; k < 3; ++k) QCOMPARE(fx.F().RecordLabel(k), lines[static_cast<std::size_t>(k)]);
-        QCOMPARE(fx.F().RecordLabel(3), std::string("..."));
+        const QString path = fx.WriteImage(lines);
+        fx.Open(path);
+        QVERIFY(QFile::remove(path));
+        fx.Find<QRadioButton>("RadioButton11")->click();
+        std::string digits = qbtest::kRecord0Digits;
+        digits.replace(16, 2, "01");
+        lines[0] = qbtest::RecordLine("0000", digits);
+        QCOMPARE(fx.Store(0), lines[0]);
+        fx.Save();
+        const MessageRequest gone = fx.prompts.messages.back();
+        QCOMPARE(fx.prompts.TakeMessageTexts(), QStringList{"Datei nicht mehr vorhanden"});
+        QCOMPARE(gone.icon, MsgIcon::Warning);
+        QCOMPARE(gone.buttons, MsgButtons::Ok);
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!Locked(fx.F()));
+        const QString copy = fx.dir.Path("File/copy.eep");
+        fx.prompts.saveAnswers.push_back(copy);
+        fx.Command(&TF_Tavrin::HEXDateispeichernunter1Click);
+        QCOMPARE(fx.prompts.TakeMessageTexts(), QStringList{});
+        QCOMPARE(ReadBytes(copy), CrLf(lines));
+        QCOMPARE(fx.F().CurrentFileName, copy);
         QVERIFY(Locked(fx.F()));
-        QCOMPARE(fx.F().Image.ListBox2(), lines);
-    }
-
-    void unreadableFileKeepsTheListAndTheLock() {
-        FormFixture fx;
-        const QString good = fx.WriteImage(FormFixture::ImageLines());
-        fx.Open(good);
-        QString bad = fx.WriteImage(FormFixture::ImageLines(), "locked.eep");
-        QFile::setPermissions(bad, QFileDevice::Permissions());
-        if (QFile probe(bad); probe.open(QIODevice::ReadOnly)) bad = "/proc/self/mem";  // rights that read any file
-        fx.Open(bad);
-        QCOMPARE(fx.prompts.TakeMessageTexts(),
-                 QStringList{"Datei " + bad + " kann nicht geöffnet werden."});
-        QCOMPARE(fx.F().CurrentFileName, bad);
-        QCOMPARE(fx.F().Image.ListBox2(), FormFixture::ImageLines());
-        QVERIFY(fx.F().HEXDateispeichern1->isEnabled());
     }
 
     void saveAsksThenWritesAndLocksAgain() {
@@ -246,20 +326,18 @@ private slots:
         QCOMPARE(request.filterPattern, QString("*.eep"));
         QCOMPARE(request.defaultSuffix, QString("eep"));
 
-        // Over an existing file: Cancel writes nothing and leaves no current file.
+        // Over an existing file: the question, then the file is replaced.
         fx.Open(path);
-        const std::string old = ReadBytes(copy);
+        fx.Find<QRadioButton>("RadioButton1")->click();  // "CAN Dongle" ON
         fx.prompts.saveAnswers.push_back(copy);
-        fx.prompts.messageAnswers.push_back(false);
+        fx.prompts.messageAnswers.push_back(true);
         fx.Command(&TF_Tavrin::HEXDateispeichernunter1Click);
-        QCOMPARE(fx.prompts.TakeMessageTexts().size(), 1);
-        QCOMPARE(ReadBytes(copy), old);
-        QVERIFY(fx.F().CurrentFileName.isEmpty());
-        QVERIFY(!Locked(fx.F()));
-        // Cancelling the dialog: no current file, still unlocked.
-        fx.Command(&TF_Tavrin::HEXDateispeichernunter1Click);
-        QVERIFY(fx.F().CurrentFileName.isEmpty());
-        QVERIFY(!Locked(fx.F()));
+        QCOMPARE(fx.prompts.TakeMessageTexts(), QStringList{kOverwrite});
+        QCOMPARE(qb::SplitImageText(ReadBytes(copy))[0], fx.Store(0));
+        QVERIFY(ReadBytes(copy) != CrLf(lines));
+        QCOMPARE(ReadBytes(path), CrLf(lines));
+        QCOMPARE(fx.F().CurrentFileName, copy);
+        QVERIFY(Locked(fx.F()));
     }
 
     void saveAsNeverWritesARejectedLineAndKeepsLaterLines() {
@@ -268,11 +346,10 @@ private slots:
         lines.push_back("kept line");
         const QString path = fx.WriteImage(lines);
         fx.Open(path);
-        // The file goes: a rebuild then leaves bare data digits in the label and an empty list.
-        QFile::remove(path);
-        fx.F().RebuildRecord(2, std::string(32, '1'), qb::kTailStartRecords123);
-        QCOMPARE(fx.F().RecordLabel(2), std::string(32, '1'));
-        QVERIFY(fx.F().Image.ListBox2().empty());
+        // A rebuild whose candidate line is too long leaves it in the label, not in the store.
+        fx.F().RebuildRecord(2, std::string(33, '1'), qb::kTailStartRecords123);
+        QCOMPARE(fx.F().RecordLabel(2).size(), std::size_t(44));
+        QCOMPARE(fx.Store(2), lines[2]);
         const QString other = fx.dir.Path("File/other.eep");
         fx.prompts.saveAnswers.push_back(other);
         fx.Command(&TF_Tavrin::HEXDateispeichernunter1Click);

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "image/HexText.h"
 #include "support/FormFixture.h"
 #include "ui/Page3Can.h"
 
@@ -224,9 +225,9 @@ private slots:
         QCOMPARE(RowState(fx, kRow43A), State::Off);
     }
 
-    // A click while the image file is gone: the rebuild stores nothing and the label holds the
-    // bare data digits. The rows are set back from the stored line, never from shifted digits.
-    void clickWhileTheFileIsGoneKeepsRowsAsStored() {
+    // A click while the image file is gone from the disk: the change is rebuilt on the record
+    // store's own line, so it is kept, and the page shows what record 2 now holds.
+    void clickWhileTheFileIsGoneIsKept() {
         FormFixture fx;
         const auto bytes = std::array<const char*, 16>{"00", "01", "00", "01", "00", "01", "00", "01",
                                                        "00", "00", "00", "01", "00", "01", "00", "01"};
@@ -236,9 +237,11 @@ private slots:
         QVERIFY(QFile::remove(path));
         fx.Find<QRadioButton>(kRows[kRow43A].on)->click();
         QVERIFY(fx.prompts.messages.empty());
-        QCOMPARE(fx.Store(2), stored);
-        // The page shows what record 2 holds: the click did not take.
-        ExpectRowsEqual(fx, DataDigitsOf(stored));
+        auto on = bytes;
+        on[kRow43A] = "01";
+        QCOMPARE(fx.Store(2), qb::RecordWithChecksum(stored.substr(0, 9) + Digits(on) + "00"));
+        QCOMPARE(RowState(fx, kRow43A), State::On);
+        ExpectRowsEqual(fx, DataDigitsOf(fx.Store(2)));
     }
 };
 
