@@ -1,6 +1,13 @@
 #include "ui/Page2Greeting.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -115,14 +122,93 @@ void TPage2Greeting::LineChange(QLineEdit* edit, QLabel* remaining) {
 void TPage2Greeting::Edit29Change() { LineChange(Edit29, Label7); }
 void TPage2Greeting::Edit30Change() { LineChange(Edit30, Label9); }
 
+namespace {
+
+// A character that the filter lets into a line. Control codes are keys, not characters: typed
+// they edit the line, and in text that arrives otherwise they are refused.
+bool IsAllowedInLine(QChar ch) {
+    unsigned char code = 0;
+    return ch.unicode() >= 32 && gr::ByteOfChar(ch.unicode(), code) && gr::IsAllowedCharacter(code);
+}
+
+// The "Paste" item of a line's standard menu, known by the caption the line gives it (in the
+// language of the loaded translation; the shortcut follows a tab).
+QAction* PasteActionOf(const QMenu* menu) {
+    const QString caption = QCoreApplication::translate("QLineEdit", "&Paste");
+    for (QAction* action : menu->actions())
+        if (action->text() == caption || action->text().startsWith(caption + QLatin1Char('\t'))) return action;
+    return nullptr;
+}
+
+}  // namespace
+
+void TPage2Greeting::RefuseCharacter() {
+    form_.Prompts().Message(&form_, Notice(QStringLiteral("Fehler"), QStringLiteral("Zeichen ist nicht erlaubt.")));
+}
+
 void TPage2Greeting::CheckCharacter(QChar& key) {
     const char16_t ch = key.unicode();
     // Editing keys and shortcuts (Delete, Ctrl+V, ...) carry control codes but type nothing.
     if (ch < 32 || ch == 127) return;
-    unsigned char code = 0;
-    if (gr::ByteOfChar(ch, code) && gr::IsAllowedCharacter(code)) return;
-    form_.Prompts().Message(&form_, Notice(QStringLiteral("Fehler"), QStringLiteral("Zeichen ist nicht erlaubt.")));
+    if (IsAllowedInLine(key)) return;
+    RefuseCharacter();
     key = QChar();
+}
+
+bool TPage2Greeting::AcceptArrivingText(const QString& text) {
+    for (const QChar ch : text) {
+        if (!IsAllowedInLine(ch)) {
+            RefuseCharacter();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TPage2Greeting::FilterArrivingText(QLineEdit* edit, QEvent* event) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    switch (event->type()) {
+        case QEvent::KeyPress:
+            // Ctrl+V, Shift+Insert and the like.
+            if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
+                return !AcceptArrivingText(clipboard->text(QClipboard::Clipboard));
+            return false;
+        case QEvent::MouseButtonRelease:
+            // The middle button pastes the selection where the system has one.
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton && clipboard->supportsSelection())
+                return !AcceptArrivingText(clipboard->text(QClipboard::Selection));
+            return false;
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            if (AcceptArrivingText(drop->mimeData()->text())) return false;
+            drop->ignore();
+            return true;
+        }
+        case QEvent::InputMethod: {
+            auto* input = static_cast<QInputMethodEvent*>(event);
+            if (AcceptArrivingText(input->commitString())) return false;
+            // The composition still ends; only its text does not reach the line.
+            QInputMethodEvent withoutCommit(input->preeditString(), input->attributes());
+            withoutCommit.setCommitString(QString(), input->replacementStart(), input->replacementLength());
+            QCoreApplication::sendEvent(edit, &withoutCommit);
+            return true;
+        }
+        case QEvent::ContextMenu: {
+            // The line's own menu, with its "Paste" held to the filter.
+            QMenu* menu = edit->createStandardContextMenu();
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            if (QAction* paste = PasteActionOf(menu)) {
+                paste->disconnect();
+                connect(paste, &QAction::triggered, edit, [this, edit] {
+                    if (AcceptArrivingText(QGuiApplication::clipboard()->text(QClipboard::Clipboard))) edit->paste();
+                });
+            }
+            menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+            return true;
+        }
+        default:
+            return false;
+    }
 }
 
 void TPage2Greeting::Edit29KeyPress(QChar& key) {
@@ -152,6 +238,7 @@ void TPage2Greeting::FocusChanged(QWidget* now) {
 bool TPage2Greeting::eventFilter(QObject* watched, QEvent* event) {
     if (watched != Edit29 && watched != Edit30) return QObject::eventFilter(watched, event);
     auto* edit = static_cast<QLineEdit*>(watched);
+    if (FilterArrivingText(edit, event)) return true;
     if (event->type() == QEvent::KeyPress) {
         const QString text = static_cast<QKeyEvent*>(event)->text();
         if (text.isEmpty()) return false;  // no character: arrows, function keys

@@ -51,6 +51,12 @@ protected:
 private:
     void LineChange(QLineEdit* edit, QLabel* remaining);
     void CheckCharacter(QChar& key);
+    void RefuseCharacter();
+    // Text that reaches a line otherwise than by typing (paste, drop, an input method) is held
+    // to the typing filter: a refused character is shown to the user and the line stays as it
+    // was. True when the event was refused.
+    bool FilterArrivingText(QLineEdit* edit, QEvent* event);
+    bool AcceptArrivingText(const QString& text);
     void RefreshLine(QLineEdit* edit, QLabel* remaining, std::string& hex);
     void SetLabel(QLabel* label, const std::string& text);
     void FocusChanged(QWidget* now);

@@ -2,6 +2,9 @@
 // pasting, refused characters, clicks, Enter and the focus entering the page.
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -47,6 +50,45 @@ struct PageFixture {
 // Types one character as a key with that text.
 void Type(QWidget* edit, const QString& ch) {
     QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, ch, Qt::NoModifier);
+}
+
+// Text reaching a line in one of the ways other than typing, at the end of the line.
+void Arrive(const QString& way, QLineEdit* edit, const QString& text) {
+    edit->setCursorPosition(static_cast<int>(edit->text().size()));
+    if (way == "input method") {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(edit, &commit);
+        return;
+    }
+    if (way == "drop") {
+        QMimeData data;
+        data.setText(text);
+        const QPointF end(edit->width() - 4, edit->height() / 2);
+        QDragEnterEvent enter(end.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QDropEvent drop(end, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &drop);
+        return;
+    }
+    QApplication::clipboard()->setText(text);
+    if (way == "Ctrl+V") {
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    } else if (way == "Shift+Insert") {
+        QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+    } else if (way == "menu Paste") {
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(4, 4), edit->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(edit, &menuEvent);
+        QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        const QString caption = QCoreApplication::translate("QLineEdit", "&Paste");
+        QAction* paste = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(caption)) paste = a;
+        QVERIFY(paste);
+        menu->close();
+        paste->trigger();
+    }
 }
 
 }  // namespace
@@ -216,6 +258,33 @@ private slots:
         QCOMPARE(p.page.Edit29->text(), QStringLiteral("HA"));
         QCOMPARE(p.page.Label7->text(), QStringLiteral("noch 6 Zeichen"));
         QCOMPARE(p.fx.Store(1), before);
+    }
+
+    // Text that arrives otherwise than by typing is held to the same filter: with a refused
+    // character the user is told and the line stays as it was; allowed text is taken in capitals.
+    void arrivingText_data() {
+        QTest::addColumn<QString>("way");
+        for (const char* way : {"Ctrl+V", "Shift+Insert", "menu Paste", "drop", "input method"}) QTest::newRow(way) << way;
+    }
+    void arrivingText() {
+        QFETCH(QString, way);
+        PageFixture p("4841000000000000" + std::string(16, '0'));
+        p.ShowPage();
+        p.page.Edit29->setFocus();
+        const std::string before = p.fx.Store(1);
+        Arrive(way, p.page.Edit29, QStringLiteral("!?"));
+        QCOMPARE(p.fx.prompts.TakeMessageTexts(), QStringList{"Zeichen ist nicht erlaubt."});
+        QCOMPARE(p.page.Edit29->text(), QStringLiteral("HA"));
+        QCOMPARE(p.fx.Store(1), before);
+        // One refused character among allowed ones refuses the whole text.
+        Arrive(way, p.page.Edit29, QStringLiteral("ok_ok"));
+        QCOMPARE(p.fx.prompts.TakeMessageTexts(), QStringList{"Zeichen ist nicht erlaubt."});
+        QCOMPARE(p.page.Edit29->text(), QStringLiteral("HA"));
+
+        Arrive(way, p.page.Edit29, QStringLiteral("llo"));
+        QCOMPARE(p.fx.prompts.TakeMessageTexts(), QStringList{});
+        QCOMPARE(p.page.Edit29->text(), QStringLiteral("HALLO"));
+        QCOMPARE(QString::fromStdString(p.Record1Digits()), QStringLiteral("48414C4C4F000000") + QString(16, '0'));
     }
 
     void allowedCharactersTaken() {
