@@ -1,47 +1,41 @@
 // Locking and unlocking the editor: the settings stay read-only until an image file is open.
 #include <QAction>
-#include <QHash>
+#include <QAbstractButton>
 #include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
-#include <array>
+#include <algorithm>
+#include <stdexcept>
 
 #include "ui/AutoSize.h"
+#include "ui/Page1General.h"
+#include "ui/Page4Warning.h"
 #include "ui/U_Tavrin.h"
 
-namespace {
-
-// The editing controls that locking disables and unlocking enables again.
-constexpr std::array<const char*, 41> kLockedControls{
-    // Page 1, radio buttons
-    "RadioButton1", "RadioButton2", "RadioButton52", "RadioButton53", "RadioButton54", "RadioButton55",
-    "RadioButton9", "RadioButton10", "RadioButton8", "RadioButton3", "RadioButton7", "RadioButton13",
-    "RadioButton14", "RadioButton11", "RadioButton12", "RadioButton5", "RadioButton6", "RadioButton27",
-    "RadioButton28", "RadioButton29", "RadioButton30",
+void TF_Tavrin::CollectLockedControls() {
+    const TPage1General& p1 = *Page1;
+    lockedControls_ = {
+        // Page 1, radio buttons
+        p1.RadioButton1, p1.RadioButton2, p1.RadioButton52, p1.RadioButton53, p1.RadioButton54, p1.RadioButton55,
+        p1.RadioButton9, p1.RadioButton10, p1.RadioButton8, p1.RadioButton3, p1.RadioButton7, p1.RadioButton13,
+        p1.RadioButton14, p1.RadioButton11, p1.RadioButton12, p1.RadioButton5, p1.RadioButton6, p1.RadioButton27,
+        p1.RadioButton28, p1.RadioButton29, p1.RadioButton30,
+        // Page 4, the first warning row
+        Page4->RadioButton56, Page4->RadioButton57};
     // Page 1, display slots 1 to 7: text, "+" and "-"
-    "Edit1", "SpeedButton3", "SpeedButton10", "Edit2", "SpeedButton4", "SpeedButton11", "Edit3", "SpeedButton5",
-    "SpeedButton12", "Edit4", "SpeedButton6", "SpeedButton13", "Edit5", "SpeedButton7", "SpeedButton14", "Edit6",
-    "SpeedButton8", "SpeedButton15", "Edit7", "SpeedButton1",
-};
-constexpr std::array<const char*, 3> kLockedControlsTail{"SpeedButton2",
-                                                         // Page 4, the first warning row
-                                                         "RadioButton56", "RadioButton57"};
-
-}  // namespace
+    for (std::size_t i = 0; i < p1.SlotEdit.size(); ++i) {
+        lockedControls_.push_back(p1.SlotEdit[i]);
+        lockedControls_.push_back(p1.PlusButton[i]);
+        lockedControls_.push_back(p1.MinusButton[i]);
+    }
+    // A control that a page did not build would stay editable without a file: never start so.
+    if (std::find(lockedControls_.begin(), lockedControls_.end(), nullptr) != lockedControls_.end())
+        throw std::logic_error("a control that locking disables was not built");
+}
 
 void TF_Tavrin::SetLockedControlsEnabled(bool enabled) {
-    // The controls live as long as the form: they are looked up once, in one walk over the
-    // form's widgets, and kept in the order of the table.
-    if (lockedControls_.empty()) {
-        QHash<QString, QWidget*> byName;
-        for (QWidget* w : findChildren<QWidget*>())
-            if (!byName.contains(w->objectName())) byName.insert(w->objectName(), w);
-        auto add = [&](const char* name) {
-            if (QWidget* w = byName.value(QString::fromLatin1(name))) lockedControls_.push_back(w);
-        };
-        for (const char* name : kLockedControls) add(name);
-        for (const char* name : kLockedControlsTail) add(name);
-    }
     for (QWidget* w : lockedControls_) w->setEnabled(enabled);
     HEXDateispeichern1->setEnabled(enabled);
     HEXDateispeichernunter1->setEnabled(enabled);
@@ -49,8 +43,8 @@ void TF_Tavrin::SetLockedControlsEnabled(bool enabled) {
 
 void TF_Tavrin::Sperren() {
     SetLockedControlsEnabled(false);
-    for (const char* name : {"ScrollBar1", "ScrollBar2"})
-        if (auto* bar = findChild<QScrollBar*>(QString::fromLatin1(name))) bar->hide();
+    Page1->ScrollBar1->hide();
+    Page1->ScrollBar2->hide();
     const int before = PageControl1->currentIndex();
     for (QWidget* sheet : {TabSheet2, TabSheet3, TabSheet4}) SetTabShown(sheet, false);
     if (before != 0 || PageControl1->currentIndex() != 0) PageControl1->setCurrentIndex(0);
