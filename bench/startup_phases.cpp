@@ -1,13 +1,10 @@
-// Where the start-up time and memory go: runs the editor's start-up as main.cpp does (font
-// configuration read on a second thread, the About box built and put on screen as the start
-// screen, the main form built behind it, FormShow) and prints, at the end of each step, the wall
+// Where the start-up time and memory go: runs the editor's start-up as main.cpp does (the About
+// box built and put on screen as the start screen, the main form built behind it, FormShow) and prints, at the end of each step, the wall
 // time since main() began, the process's CPU time (dynamic linking before main() included) and the
 // peak resident memory. With "minimal", the same for one empty window of the editor's size
 // (bench/minimal_window), up to its first paint.
 //
 // Usage (in an X session, e.g. Xvfb): startup_phases [minimal]
-#include <fontconfig/fontconfig.h>
-
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -16,7 +13,6 @@
 #include <QWidget>
 #include <cstdio>
 #include <ctime>
-#include <thread>
 
 #include "ui/Prompts.h"
 #include "ui/U_Intro.h"
@@ -77,9 +73,7 @@ int main(int argc, char* argv[]) {
         Mark("window shown");
         return QApplication::exec();
     }
-    std::thread fontConfiguration([] { FcInit(); });
     QApplication app(argc, argv);
-    fontConfiguration.join();
     Mark("QApplication");
     QApplication::setQuitOnLastWindowClosed(false);
     TAboutBox about;

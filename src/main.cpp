@@ -1,22 +1,15 @@
 // The editor: the About box as the start screen, the main form F_Tavrin behind it, then the
 // message loop.
-#include <fontconfig/fontconfig.h>
-
 #include <QApplication>
-#include <thread>
 
 #include "ui/Prompts.h"
 #include "ui/U_Intro.h"
 #include "ui/U_Tavrin.h"
 
 int main(int argc, char* argv[]) {
-    // The main form measures its captions while it is built, and the first measurement reads the
-    // font configuration (dozens of XML files). Reading it on a second thread while the
-    // application connects to the display takes it off the way to the first window; fontconfig
-    // keeps the one configuration that is loaded first.
-    std::thread fontConfiguration([] { FcInit(); });
+    // No thread starts before the application exists: constructing it sets the locale and may
+    // change the environment, which is safe only while the process has one thread.
     QApplication app(argc, argv);
-    fontConfiguration.join();
     QApplication::setApplicationName(QStringLiteral("Quillbrook 4"));
     // The program ends only through "Beenden" or the version check, never because a window
     // such as the About box closed while the main window was not yet shown.

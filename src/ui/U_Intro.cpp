@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "Version.h"
 #include "ui/Fonts.h"
 #include "ui/JpegImage.h"
 
@@ -97,7 +98,7 @@ TAboutBox::TAboutBox(QWidget* parent)
         if (!image.isNull()) ProgramIcon->setPixmap(QPixmap::fromImage(image));
     }
 
-    Version = new QLabel(QStringLiteral("Version 1.1.14"), Panel1);
+    Version = new QLabel(QStringLiteral("Version ") + QLatin1String(qb::kVersion), Panel1);
     Version->setObjectName(QStringLiteral("Version"));
     Version->setGeometry(82, 270, 146, 24);
     Version->setAlignment(Qt::AlignCenter);
