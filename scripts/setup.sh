@@ -14,8 +14,8 @@ PACKAGES=(
   # real-window tests and screenshots
   xvfb xauth xdotool x11-utils libx11-dev imagemagick fonts-dejavu-core fonts-liberation2
   at-spi2-core python3 python3-pyatspi dbus dbus-x11
-  # packaging
-  dpkg-dev file
+  # packaging, and the image type with the desktop entry checked as a desktop sees them
+  dpkg-dev file shared-mime-info xdg-utils libfile-mimeinfo-perl desktop-file-utils
   # benchmark of quillbrook-eep check beside srec_cat
   srecord
 )

@@ -1,16 +1,44 @@
 // The editor: the About box as the start screen, the main form F_Tavrin behind it, then the
-// message loop.
+// message loop. An image named on the command line is opened once the main window is shown.
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
 
+#include "lifecycle/CommandLine.h"
 #include "ui/Prompts.h"
 #include "ui/U_Intro.h"
 #include "ui/U_Tavrin.h"
 
+namespace {
+
+QStringList Arguments(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// Help, version or a usage error: printed without a display and without a window.
+int AnswerCommandLine(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    qb::SetApplicationIdentity();
+    const qb::CommandLine commandLine(QCoreApplication::arguments());
+    const QByteArray text = commandLine.output().toLocal8Bit();
+    std::FILE* stream = commandLine.toStandardError() ? stderr : stdout;
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stream);
+    return std::fflush(stream) == 0 ? commandLine.exitStatus() : 2;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
+    if (qb::CommandLine(Arguments(argc, argv)).action() != qb::CommandLine::Action::Run)
+        return AnswerCommandLine(argc, argv);
     // No thread starts before the application exists: constructing it sets the locale and may
     // change the environment, which is safe only while the process has one thread.
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillbrook 4"));
+    qb::SetApplicationIdentity();
+    // Qt's own options are gone from the arguments now; what is left is the program's.
+    const QString file = qb::CommandLine(QCoreApplication::arguments()).file();
     // The program ends only through "Beenden" or the version check, never because a window
     // such as the About box closed while the main window was not yet shown.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -23,5 +51,8 @@ int main(int argc, char* argv[]) {
     TF_Tavrin F_Tavrin(prompts);
     F_Tavrin.SetAboutBox(&AboutBox);
     F_Tavrin.ShowFirstTime();
+    // The named image opens as if it had been chosen in the open dialog, once the main window is
+    // up and the message loop runs (the version check may end the program).
+    if (!file.isEmpty()) QTimer::singleShot(0, &F_Tavrin, [&F_Tavrin, file] { F_Tavrin.OpenFileArgument(file); });
     return QApplication::exec();
 }

@@ -1,5 +1,9 @@
 // Start-up and the commands of the "Datei" and "Info" menus.
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QScreen>
@@ -85,6 +89,38 @@ void TF_Tavrin::OpenImageFile(const QString& fileName) {
     Auswerten1();
     Auswerten2();
     Auswerten3();
+}
+
+void TF_Tavrin::OpenFileArgument(const QString& name) {
+    // A relative name means the folder the program was started in: the work folder.
+    const QString path = QDir::toNativeSeparators(QDir::cleanPath(QDir(WorkFolder).absoluteFilePath(name)));
+    RunCommand([this, path] { OpenImageFile(path); });
+}
+
+std::optional<QString> TF_Tavrin::DroppableImageFile(const QMimeData* data) {
+    // One local file, nothing else: not several, no folder, no remote address, no text.
+    if (!data || !data->hasUrls() || data->urls().size() != 1) return std::nullopt;
+    const QUrl url = data->urls().constFirst();
+    if (!url.isLocalFile()) return std::nullopt;
+    const QString path = url.toLocalFile();
+    if (!QFileInfo(path).isFile()) return std::nullopt;
+    return QDir::toNativeSeparators(path);
+}
+
+bool TF_Tavrin::HandleDrag(QEvent* event) {
+    auto* drag = static_cast<QDropEvent*>(event);
+    // Text dragged onto a greeting line is the line's own business.
+    if (!drag->mimeData() || !drag->mimeData()->hasUrls()) return false;
+    const std::optional<QString> file = DroppableImageFile(drag->mimeData());
+    // While a modal box is up the main window takes nothing.
+    if (!file || QApplication::activeModalWidget()) {
+        drag->ignore();
+        return true;
+    }
+    drag->setDropAction(Qt::CopyAction);
+    drag->accept();
+    if (event->type() == QEvent::Drop) RunCommand([this, path = *file] { OpenImageFile(path); });
+    return true;
 }
 
 void TF_Tavrin::WriteLinesAndLock(const QString& fileName, const qb::Lines& lines) {

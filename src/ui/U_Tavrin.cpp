@@ -71,8 +71,10 @@ TF_Tavrin::TF_Tavrin(IPrompts& prompts, QWidget* parent)
     BuildStatusBars();
     OpenDialog1 = {QString(), QString(), QStringLiteral("*.eep"), QStringLiteral("*.eep"), QStringLiteral("eep")};
     SaveDialog1 = {QString(), QString(), QStringLiteral("*.eep"), QStringLiteral("*.eep"), QStringLiteral("eep")};
-    // The window sees every key before the focused control.
+    // The window sees every key before the focused control, and every drag over any control.
     qApp->installEventFilter(this);
+    // An image file dropped anywhere on the window is opened.
+    setAcceptDrops(true);
     // Fixed size: the client area below the menu is 403 x 657.
     setFixedSize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
 }
@@ -204,6 +206,10 @@ bool TF_Tavrin::eventFilter(QObject* watched, QEvent* event) {
         for (const auto& [sheet, bar] : bars)
             if (watched == sheet) bar->setGeometry(0, sheet->height() - kStatusBarHeight, sheet->width(), kStatusBarHeight);
     }
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) && watched->isWidgetType() &&
+        static_cast<QWidget*>(watched)->window() == this)
+        return HandleDrag(event);
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         // The first delivery of a key goes to the focused control (or the window); the key

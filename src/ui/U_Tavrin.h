@@ -5,6 +5,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class QFrame;
 class QLabel;
 class QListWidget;
 class QMenu;
+class QMimeData;
 class QTabWidget;
 class TAboutBox;
 class TPage1General;
@@ -49,6 +51,11 @@ public:
     // command line, a drop): a missing, unreadable or too short file changes nothing but hiding
     // the selection panel.
     void OpenImageFile(const QString& fileName);
+    // The image named on the command line (relative to the work folder), opened as the open
+    // command opens it, inside the command boundary.
+    void OpenFileArgument(const QString& name);
+    // The image file a drag carries, when it carries exactly one local file and nothing else.
+    static std::optional<QString> DroppableImageFile(const QMimeData* data);
     void HEXDateispeichern1Click();
     void HEXDateispeichernunter1Click();
     void Progammschlieen1Click();
@@ -148,6 +155,8 @@ private:
     void WriteLinesAndLock(const QString& fileName, const qb::Lines& lines);
     void CollectLockedControls();
     void SetLockedControlsEnabled(bool enabled);
+    // A drag over the window: one image file is taken and dropped into the open command.
+    bool HandleDrag(QEvent* event);
 
     IPrompts& prompts_;
     TEvents events_;

@@ -289,6 +289,50 @@ class Session:
             expect(status == 0, f"the program ended with status {status}, not 0")
 
 
+def open_from_the_command_line(desktop, program):
+    """`quillbrook4 File/x.eep` in the work folder: the About box as always, then the image open;
+    an image whose version marker is not 0A ends the program with status 0 after the message."""
+    work = desktop.work_folder("Kommandozeile")
+    with open(os.path.join(work, "File", "x.eep"), "wb") as f:
+        f.write(image_bytes(original_lines()))
+    wrong = original_lines()
+    wrong[0] = record(0x0000, REC0_FILE[:-2] + "0B")
+    with open(os.path.join(work, "File", "alt.eep"), "wb") as f:
+        f.write(image_bytes(wrong))
+    ed = Editor(desktop, program, work)
+
+    def close_about_box():
+        about = ed.window("wait for the About box", Editor.ABOUT_TITLE, roles=("dialog",), timeout=30)
+        ed.click(about, "move the pointer over the About box")
+        ed.key("Escape")
+        ed.wait_gone("wait for the About box to close", about, timeout=2)
+
+    with step("`quillbrook4 File/x.eep` shows the About box, then the image on page 1"):
+        ed.start("File/x.eep")
+        close_about_box()
+        slot1 = ed.row("find slot 1", "Anzeigeplatz 1").control("text")
+        wait_until("wait for the decoded image on page 1", lambda: text_of(slot1) == "Batterie", 10,
+                   "\"Batterie\" in slot 1")
+        steering = ed.row("find the row", "Multifunktionslenkrad")
+        expect(checked(steering.radio("ON")), "\"Multifunktionslenkrad\" is not on as the image says")
+        expect(value_of(steering.control("scroll bar")) == 4, "the steering-wheel level is not the image's 4")
+        tabs = wait_until("wait for the tabs of pages 2 to 4", lambda: len(ed.visible_tabs()) == 4 and ed.visible_tabs())
+        expect(tabs == ["Page 1", "Begrüssungsanzeige", "CAN Dongle", "Warneinstellungen"], f"the tabs are {tabs}")
+    with step("\"Beenden\" ends it with status 0"):
+        ed.menu("choose \"Datei\" > \"Beenden\"", "Datei", "Beenden")
+        ed.message_box("wait for the question", text="Wollen Sie wirklich das Programm beenden ?")
+        ed.key("Return")
+        status = ed.wait_exit("wait for the program to end", timeout=10)
+        expect(status == 0, f"the program ended with status {status}, not 0")
+    with step("an image with version marker 0B on the command line: the message, then the end, status 0"):
+        ed.start("File/alt.eep")
+        close_about_box()
+        ed.message_box("wait for the version message", text="Quillbrook 4 ab Version 1.50 verwendbar ! .")
+        ed.key("Return")
+        status = ed.wait_exit("wait for the program to end", timeout=10)
+        expect(status == 0, f"the program ended with status {status}, not 0")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program", help="the built editor, e.g. build/quillbrook4")
@@ -298,7 +342,12 @@ def main():
     args = parser.parse_args()
     program = os.path.abspath(args.program)
     screenshots = os.path.abspath(args.screenshots) if args.screenshots else None
-    return run_scenario(lambda desktop: Session(desktop, program, screenshots).run(), args.keep)
+
+    def scenarios(desktop):
+        Session(desktop, program, screenshots).run()
+        open_from_the_command_line(desktop, program)
+
+    return run_scenario(scenarios, args.keep)
 
 
 if __name__ == "__main__":

@@ -64,12 +64,43 @@ def check_unpacked(deb, root):
         expect(section.get("Exec", "").split()[0] == "quillbrook4", "the desktop entry does not run quillbrook4")
         expect("Utility" in section.get("Categories", "").split(";"), "the desktop entry is not in Utility")
         expect(section.get("Comment[de]") or section.get("Comment"), "the desktop entry has no comment")
+        expect(section.get("Exec") == "quillbrook4 %f", f"the desktop entry's Exec is {section.get('Exec')!r}")
+        run("desktop-file-validate", ["desktop-file-validate", entry_path])
         icon = section.get("Icon")
         icons = glob.glob(os.path.join(root, "usr", "share", "icons", "hicolor", "*", "apps", f"{icon}.png"))
         expect(icons, f"no icon {icon}.png under usr/share/icons/hicolor")
         with open(icons[0], "rb") as f:
             expect(f.read(8) == b"\x89PNG\r\n\x1a\n", f"{icons[0]} is not a PNG picture")
     return program
+
+
+IMAGE_TYPE = "application/x-quillbrook4-eep"
+
+
+def check_image_type(root, entry_path):
+    """The installed type makes .eep files images of the editor, and the editor opens them."""
+    with step("an .eep file gets the editor's type, and the desktop entry opens that type"):
+        share = os.path.join(root, "usr", "share")
+        packages = os.path.join(share, "mime", "packages", "quillbrook4.xml")
+        expect(os.path.isfile(packages), "usr/share/mime/packages/quillbrook4.xml is missing")
+        run("update-mime-database", ["update-mime-database", os.path.join(share, "mime")])
+        sample = os.path.join(root, "auto.eep")
+        with open(sample, "w") as f:
+            f.write(":10000000000100000000000000000000000000010AE4\r\n")
+        env = dict(os.environ, XDG_DATA_DIRS=share, XDG_DATA_HOME=os.path.join(root, "home-share"),
+                   XDG_CURRENT_DESKTOP="", DE="generic")
+        found = run("xdg-mime query filetype", ["xdg-mime", "query", "filetype", sample], env=env).strip()
+        expect(found == IMAGE_TYPE, f"xdg-mime gives {found!r} for auto.eep, not {IMAGE_TYPE}")
+        parent = run("mimetype", ["mimetype", "--brief", "--describe", sample], env=env).strip()
+        print(f"     auto.eep: {found} ({parent})")
+        entry = configparser.ConfigParser(interpolation=None, strict=True)
+        entry.optionxform = str
+        entry.read(entry_path, encoding="utf-8")
+        types = entry["Desktop Entry"].get("MimeType", "").split(";")
+        expect(IMAGE_TYPE in types, f"the desktop entry does not list {IMAGE_TYPE}: MimeType={types}")
+        # An association, not a default: the package sets no default application.
+        defaults = glob.glob(os.path.join(root, "**", "mimeapps.list"), recursive=True)
+        expect(not defaults, f"the package installs a default association: {defaults}")
 
 
 def start_installed(desktop, program):
@@ -93,7 +124,9 @@ def main():
     try:
         def body(desktop):
             deb = check_package(args.cpack, os.path.abspath(args.build_dir), os.path.join(work, "out"))
-            program = check_unpacked(deb, os.path.join(work, "root"))
+            root = os.path.join(work, "root")
+            program = check_unpacked(deb, root)
+            check_image_type(root, os.path.join(root, "usr", "share", "applications", "quillbrook4.desktop"))
             start_installed(desktop, program)
         return run_scenario(body)
     finally:

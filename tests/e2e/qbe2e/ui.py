@@ -144,10 +144,11 @@ class Editor:
         self._app = None
 
     # --- process
-    def start(self):
+    def start(self, *arguments):
         self.stdout_path = os.path.join(self.desktop.tmp, "program.log")
         self._log_file = open(self.stdout_path, "w")
-        self.process = subprocess.Popen([self.program], cwd=self.work, env=self.desktop.program_env(),
+        self._app = None
+        self.process = subprocess.Popen([self.program, *arguments], cwd=self.work, env=self.desktop.program_env(),
                                         stdout=self._log_file, stderr=subprocess.STDOUT)
         return self
 
