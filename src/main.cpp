@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "ui/Prompts.h"
+#include "ui/Translations.h"
 #include "ui/U_Intro.h"
 #include "ui/U_Tavrin.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
     // keeps the one configuration that is loaded first.
     std::thread fontConfiguration([] { FcInit(); });
     QApplication app(argc, argv);
+    InstallGermanTranslations();
     fontConfiguration.join();
     QApplication::setApplicationName(QStringLiteral("Quillbrook 4"));
     // The program ends only through "Beenden" or the version check, never because a window

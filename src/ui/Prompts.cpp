@@ -17,8 +17,9 @@ QMessageBox::Icon ToQt(MsgIcon icon) {
 }
 
 std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
+    // The desktop's own dialog where its platform theme offers one, Qt's own elsewhere; either
+    // takes the filter, default extension, folder and name below.
     QFileDialog dialog(owner);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);  // the program asks itself
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);  // names that need not exist: the commands test that
