@@ -272,6 +272,20 @@ private slots:
             }
         }
     }
+
+    // The About box's picture has at least as many pixels as the screen shows it with, so it is
+    // never an enlarged small copy.
+    void aboutPictureHasTheScreensPixels() {
+        TAboutBox about;
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        const qreal ratio = about.devicePixelRatioF();
+        const QSize shown = about.ProgramIcon->size();
+        const QSize pixels = about.ProgramIcon->pixmap().size();
+        QVERIFY2(pixels.width() >= shown.width() * ratio && pixels.height() >= shown.height() * ratio,
+                 qPrintable(QStringLiteral("%1 x %2 pixels for %3 x %4 at %5").arg(pixels.width()).arg(pixels.height())
+                                .arg(shown.width()).arg(shown.height()).arg(ratio)));
+    }
 };
 
 QTEST_MAIN(TestCaptionsFit)
