@@ -28,10 +28,12 @@ void OutputMessage(j_common_ptr) {}
 
 // The frame holding setjmp has only plain C structs and a pointer-sized row, so a longjmp out of
 // libjpeg skips no C++ destructor; the image belongs to the caller.
-// The smallest scale numerator over 8 whose output (libjpeg rounds up) holds the size.
+// The smallest of the scales 1/8, 2/8, 4/8 and 8/8 whose output (libjpeg rounds up) holds the
+// size, as its numerator over 8. libjpeg-turbo decodes these scales with its fast (SIMD) inverse
+// transforms; the scales in between take it longer than the full size does.
 unsigned ScaleFor(unsigned stored, int wanted) {
     if (wanted <= 0) return 8;
-    for (unsigned num = 1; num < 8; ++num)
+    for (unsigned num = 1; num < 8; num *= 2)
         if ((stored * num + 7) / 8 >= static_cast<unsigned>(wanted)) return num;
     return 8;
 }

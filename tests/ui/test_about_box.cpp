@@ -226,14 +226,14 @@ private slots:
     }
 
     // The largest stored copy of the picture, four times its 309 x 245 place, is decoded at the
-    // smallest of libjpeg's scales (n/8) that holds the size asked for.
+    // smallest of the scales 1/8, 1/4, 1/2 and 1 that holds the size asked for.
     void decodesAtTheSizeAskedFor_data() {
         QTest::addColumn<QSize>("atLeast");
         QTest::addColumn<QSize>("decoded");
         QTest::newRow("100 %") << QSize(309, 245) << QSize(309, 245);
-        QTest::newRow("125 %: the next scale up") << QSize(387, 307) << QSize(464, 368);
+        QTest::newRow("125 %: the next scale up") << QSize(387, 307) << QSize(618, 490);
         QTest::newRow("200 %") << QSize(618, 490) << QSize(618, 490);
-        QTest::newRow("the taller side decides") << QSize(100, 500) << QSize(773, 613);
+        QTest::newRow("the taller side decides") << QSize(100, 300) << QSize(618, 490);
         QTest::newRow("tiny") << QSize(1, 1) << QSize(155, 123);
         QTest::newRow("larger than stored: stored size") << QSize(2000, 2000) << QSize(1236, 980);
         QTest::newRow("no size: stored size") << QSize() << QSize(1236, 980);
