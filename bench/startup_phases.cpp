@@ -1,9 +1,9 @@
 // Where the start-up time and memory go: runs the editor's start-up as main.cpp does (font
-// configuration read on a second thread, the About box built and put on screen as the start
-// screen, the main form built behind it, FormShow) and prints, at the end of each step, the wall
-// time since main() began, the process's CPU time (dynamic linking before main() included) and the
-// peak resident memory. With "minimal", the same for one empty window of the editor's size
-// (bench/minimal_window), up to its first paint.
+// configuration read on a second thread, Qt's German translations loaded, the About box built and
+// put on screen as the start screen, the main form built behind it, FormShow) and prints, at the
+// end of each step, the wall time since main() began, the process's CPU time (dynamic linking
+// before main() included) and the peak resident memory. With "minimal", the same for one empty
+// window of the editor's size (bench/minimal_window), up to its first paint.
 //
 // Usage (in an X session, e.g. Xvfb): startup_phases [minimal]
 #include <fontconfig/fontconfig.h>
@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "ui/Prompts.h"
+#include "ui/Translations.h"
 #include "ui/U_Intro.h"
 #include "ui/U_Tavrin.h"
 
@@ -79,8 +80,10 @@ int main(int argc, char* argv[]) {
     }
     std::thread fontConfiguration([] { FcInit(); });
     QApplication app(argc, argv);
-    fontConfiguration.join();
     Mark("QApplication");
+    InstallGermanTranslations();
+    Mark("German translations");
+    fontConfiguration.join();
     QApplication::setQuitOnLastWindowClosed(false);
     TAboutBox about;
     Mark("About box built");
