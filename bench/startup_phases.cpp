@@ -1,8 +1,9 @@
-// Where the start-up time and memory go: runs the editor's start-up as main.cpp does (the About
-// box built and put on screen as the start screen, the main form built behind it, FormShow) and prints, at the end of each step, the wall
-// time since main() began, the process's CPU time (dynamic linking before main() included) and the
-// peak resident memory. With "minimal", the same for one empty window of the editor's size
-// (bench/minimal_window), up to its first paint.
+// Where the start-up time and memory go: runs the editor's start-up as main.cpp does (Qt's German
+// translations loaded, the About box built and put on screen as the start screen, the main form
+// built behind it, FormShow) and prints, at the end of each step, the wall time since main() began,
+// the process's CPU time (dynamic linking before main() included) and the peak resident memory.
+// With "minimal", the same for one empty window of the editor's size (bench/minimal_window), up to
+// its first paint.
 //
 // Usage (in an X session, e.g. Xvfb): startup_phases [minimal]
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <ctime>
 
 #include "ui/Prompts.h"
+#include "ui/Translations.h"
 #include "ui/U_Intro.h"
 #include "ui/U_Tavrin.h"
 
@@ -75,6 +77,8 @@ int main(int argc, char* argv[]) {
     }
     QApplication app(argc, argv);
     Mark("QApplication");
+    InstallGermanTranslations();
+    Mark("German translations");
     QApplication::setQuitOnLastWindowClosed(false);
     TAboutBox about;
     Mark("About box built");

@@ -7,6 +7,8 @@ PACKAGES=(
   # build
   cmake ninja-build g++ make pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins
+  # Qt's German words for the standard dialogs
+  qt6-translations-l10n
   libjpeg62-turbo-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzzing and sanitizers

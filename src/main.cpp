@@ -6,6 +6,7 @@
 
 #include "lifecycle/CommandLine.h"
 #include "ui/Prompts.h"
+#include "ui/Translations.h"
 #include "ui/U_Intro.h"
 #include "ui/U_Tavrin.h"
 
@@ -21,6 +22,7 @@ QStringList Arguments(int argc, char* argv[]) {
 int AnswerCommandLine(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     qb::SetApplicationIdentity();
+    InstallGermanTranslations();
     const qb::CommandLine commandLine(QCoreApplication::arguments());
     const QByteArray text = commandLine.output().toLocal8Bit();
     std::FILE* stream = commandLine.toStandardError() ? stderr : stdout;
@@ -33,9 +35,14 @@ int AnswerCommandLine(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     if (qb::CommandLine(Arguments(argc, argv)).action() != qb::CommandLine::Action::Run)
         return AnswerCommandLine(argc, argv);
+    // A desktop's own file dialog (GTK, KDE) takes its words from gettext, which looks at LANGUAGE
+    // first as long as the locale is not the plain C one. The environment is changed here, while
+    // the process has one thread.
+    qputenv("LANGUAGE", "de");
     // No thread starts before the application exists: constructing it sets the locale and may
     // change the environment, which is safe only while the process has one thread.
     QApplication app(argc, argv);
+    InstallGermanTranslations();
     qb::SetApplicationIdentity();
     // Qt's own options are gone from the arguments now; what is left is the program's.
     const QString file = qb::CommandLine(QCoreApplication::arguments()).file();

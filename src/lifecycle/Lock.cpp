@@ -52,10 +52,11 @@ void TF_Tavrin::Sperren() {
 
 void TF_Tavrin::Entsperren() {
     SetLockedControlsEnabled(true);
-    // With the HEX-code display off, the status bars of pages 1 to 3 name the file.
+    // With the HEX-code display off, the status bars of pages 1 to 3 name the file (a long path
+    // shortened in the middle, whole in the tool tip).
     if (AnzeigeLabel[0]->isHidden()) {
         for (QLabel* label : {Label2, Label8, Label6}) {
-            qb::SetSizedText(label, CurrentFileName);
+            qb::SetElidedText(label, CurrentFileName);
             label->show();
         }
     }

@@ -28,7 +28,17 @@ void OutputMessage(j_common_ptr) {}
 
 // The frame holding setjmp has only plain C structs and a pointer-sized row, so a longjmp out of
 // libjpeg skips no C++ destructor; the image belongs to the caller.
-bool DecodeInto(const QByteArray& bytes, QImage& image) {
+// The smallest of the scales 1/8, 2/8, 4/8 and 8/8 whose output (libjpeg rounds up) holds the
+// size, as its numerator over 8. libjpeg-turbo decodes these scales with its fast (SIMD) inverse
+// transforms; the scales in between take it longer than the full size does.
+unsigned ScaleFor(unsigned stored, int wanted) {
+    if (wanted <= 0) return 8;
+    for (unsigned num = 1; num < 8; num *= 2)
+        if ((stored * num + 7) / 8 >= static_cast<unsigned>(wanted)) return num;
+    return 8;
+}
+
+bool DecodeInto(const QByteArray& bytes, QSize atLeast, QImage& image) {
     jpeg_decompress_struct info{};
     ErrorManager errors{};
     info.err = jpeg_std_error(&errors.base);
@@ -49,6 +59,10 @@ bool DecodeInto(const QByteArray& bytes, QImage& image) {
         return false;
     }
     info.out_color_space = JCS_RGB;
+    if (atLeast.isValid()) {
+        info.scale_num = qMax(ScaleFor(info.image_width, atLeast.width()), ScaleFor(info.image_height, atLeast.height()));
+        info.scale_denom = 8;
+    }
     jpeg_start_decompress(&info);
     if (info.output_components != 3) {
         jpeg_destroy_decompress(&info);
@@ -72,9 +86,9 @@ bool DecodeInto(const QByteArray& bytes, QImage& image) {
 
 }  // namespace
 
-QImage DecodeJpeg(const QByteArray& bytes) {
+QImage DecodeJpeg(const QByteArray& bytes, QSize atLeast) {
     if (bytes.isEmpty()) return {};
     QImage image;
-    if (!DecodeInto(bytes, image)) return {};
+    if (!DecodeInto(bytes, atLeast, image)) return {};
     return image;
 }

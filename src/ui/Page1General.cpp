@@ -43,6 +43,17 @@ constexpr int kSlotEditLeft = 144;
 constexpr int kPlusLeft = 300;
 constexpr int kMinusLeft = 330;
 
+// Every text a display slot can show.
+const QStringList& SlotTexts() {
+    static const QStringList texts = [] {
+        QStringList all;
+        for (const qb::SlotCode& c : qb::kSlotCodes) all << ToQ(c.text);
+        all.removeDuplicates();
+        return all;
+    }();
+    return texts;
+}
+
 // The selection panel's place over slot k.
 constexpr int kAuswahlLeft = 147;
 constexpr int AuswahlTop(int slot) { return 166 + 38 * (slot - 1); }
@@ -239,6 +250,10 @@ QFrame* TPage1General::BuildRow(const Row& row) {
         PlusButton[index] = makeButton(row.plusName, QStringLiteral("+"), kPlusLeft, row.plusClick);
         MinusButton[index] = makeButton(row.minusName, QStringLiteral("-"), kMinusLeft, row.minusClick);
     }
+    // With every control of the row in its place, the captions and the slot's longest value get
+    // the width they need in the font in use.
+    for (const Row::Radio& r : row.radios) qb::WidenToText(this->*r.member);
+    if (isSlot) qb::WidenToTexts(SlotEdit[static_cast<std::size_t>(row.slot - 1)], SlotTexts());
     return panel;
 }
 

@@ -25,6 +25,17 @@ namespace gr = qb::greeting;
 
 namespace {
 
+// The longest line a user can type: eight times the widest character a line takes, in capitals.
+QString WidestLine(const QFontMetrics& metrics) {
+    QChar widest(u' ');
+    for (int code = 33; code < 256; ++code) {
+        if (!gr::IsAllowedCharacter(code)) continue;
+        const QChar c(gr::CharOfByte(gr::UpperByte(static_cast<unsigned char>(code))));
+        if (metrics.horizontalAdvance(c) > metrics.horizontalAdvance(widest)) widest = c;
+    }
+    return QString(gr::kLineLength, widest);
+}
+
 QLineEdit* MakeLineEdit(QWidget* parent, const char* name, int x, int y) {
     auto* edit = Named(new QLineEdit(parent), name);
     edit->setGeometry(x, y, 169, 37);
@@ -37,6 +48,7 @@ QLineEdit* MakeLineEdit(QWidget* parent, const char* name, int x, int y) {
     edit->setPalette(pal);
     // The edit box itself refuses a ninth character, typed or pasted.
     edit->setMaxLength(gr::kLineLength);
+    qb::WidenToTexts(edit, {WidestLine(edit->fontMetrics())});
     return edit;
 }
 
@@ -56,8 +68,9 @@ TPage2Greeting::TPage2Greeting(TF_Tavrin& form, QWidget* sheet) : QObject(sheet)
     Panel36->setGeometry(8, 8, 369, 193);
     Edit29 = MakeLineEdit(Panel36, "Edit29", 16, 52);
     Edit30 = MakeLineEdit(Panel36, "Edit30", 16, 100);
-    Label7 = MakeLabel(Panel36, "Label7", 189, 65);
-    Label9 = MakeLabel(Panel36, "Label9", 190, 112);
+    // The notes keep their distance to the lines, which may have grown to hold the longest text.
+    Label7 = MakeLabel(Panel36, "Label7", Edit29->geometry().right() + 5, 65);
+    Label9 = MakeLabel(Panel36, "Label9", Edit30->geometry().right() + 6, 112);
     QWidget::setTabOrder(Edit29, Edit30);
 
     form_.Events().OnChange(Edit29, [this] { Edit29Change(); });

@@ -45,7 +45,10 @@ void TPage3Can::BuildRow(QWidget* sheet, const qb::can::CanRow& row) {
     c.on = Named(new QRadioButton(qb::ToQ(qb::kOnCaption), c.panel), row.onRadio);
     c.on->setGeometry(kOnRadio);
 
-    for (QRadioButton* radio : {c.off, c.on}) form_.Events().OnClick(radio, [this] { RadioButton4Click(); });
+    for (QRadioButton* radio : {c.off, c.on}) {
+        qb::WidenToText(radio);
+        form_.Events().OnClick(radio, [this] { RadioButton4Click(); });
+    }
 }
 
 void TPage3Can::RadioButton4Click() {

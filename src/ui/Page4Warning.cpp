@@ -61,6 +61,12 @@ TPage4Warning::TPage4Warning(TF_Tavrin& form, QWidget* sheet) : QObject(sheet), 
     Edit36 = Place(new QLineEdit(Panel41), "Edit36", 152, 8, 57, 21);
     Edit37 = Place(new QLineEdit(Panel41), "Edit37", 245, 7, 91, 21);
 
+    qb::WidenToText(RadioButton57);
+    qb::WidenToText(RadioButton56);
+    QStringList degrees{kOffText};
+    for (int t = w::kMinTemperature; t <= w::kMaxTemperature; ++t) degrees << DegreesText(t);
+    qb::WidenToTexts(Edit38, degrees);
+
     // "OFF" is checked at start, so the page starts with the off look.
     ShowOff();
 

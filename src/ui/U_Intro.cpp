@@ -9,8 +9,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QtMath>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
+#include <array>
 
 #include "Version.h"
 #include "ui/Fonts.h"
@@ -67,6 +70,13 @@ private:
 
 constexpr int kStartScreenWaitMs = 1000;
 
+// The About picture, stored at 1, 2 and 4 times the size of its place.
+struct StoredPicture {
+    qreal scale;
+    const char* resource;
+};
+constexpr std::array<StoredPicture, 3> kPictures{{{1, ":/about.jpg"}, {2, ":/about@2x.jpg"}, {4, ":/about@4x.jpg"}}};
+
 }  // namespace
 
 TAboutBox::TAboutBox(QWidget* parent)
@@ -92,11 +102,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setGeometry(4, 8, 309, 245);
     ProgramIcon->setScaledContents(true);
-    QFile picture(QStringLiteral(":/about.jpg"));
-    if (picture.open(QIODevice::ReadOnly)) {
-        const QImage image = DecodeJpeg(picture.readAll());
-        if (!image.isNull()) ProgramIcon->setPixmap(QPixmap::fromImage(image));
-    }
+    ShowPicture();
 
     Version = new QLabel(QStringLiteral("Version ") + QLatin1String(qb::kVersion), Panel1);
     Version->setObjectName(QStringLiteral("Version"));
@@ -131,6 +137,23 @@ void TAboutBox::ShowStartScreen() {
     // Keys and clicks wait for the modal display that follows, where they close the box.
     waitForPaint.exec(QEventLoop::ExcludeUserInputEvents);
     removeEventFilter(&watch);
+}
+
+void TAboutBox::ShowPicture() {
+    // The picture is decoded at the size the screen needs (its device pixels), from the smallest
+    // stored copy that holds them, so that it is sharp at any scale and costs at 100 % what a
+    // picture of its place's size costs. A box moved to a screen of another scale decodes it anew.
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == pictureRatio_) return;
+    const QSize needed(qCeil(ProgramIcon->width() * ratio), qCeil(ProgramIcon->height() * ratio));
+    const auto* stored = std::find_if(kPictures.begin(), kPictures.end() - 1,
+                                      [ratio](const StoredPicture& p) { return p.scale >= ratio; });
+    QFile picture(QString::fromLatin1(stored->resource));
+    if (!picture.open(QIODevice::ReadOnly)) return;
+    const QImage image = DecodeJpeg(picture.readAll(), needed);
+    if (image.isNull()) return;
+    pictureRatio_ = ratio;
+    ProgramIcon->setPixmap(QPixmap::fromImage(image));
 }
 
 void TAboutBox::FormShow() { ticks_ = 0; }
@@ -168,6 +191,7 @@ void TAboutBox::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous()) return;  // the window system re-showing it (e.g. after minimise)
     CenterOnScreen();
+    ShowPicture();
     FormShow();
     Timer1->start();
 }

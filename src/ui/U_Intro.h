@@ -54,6 +54,8 @@ protected:
 private:
     void CloseBox();
     void CenterOnScreen();
+    void ShowPicture();
 
     int ticks_ = 0;
+    qreal pictureRatio_ = 0;  // the device pixel ratio the picture was decoded for
 };

@@ -2,12 +2,14 @@
 """End-to-end run of the editor: starts the built program in a private virtual desktop and uses
 it as a person would: closes the About box, opens an image through the file dialog, edits each
 of the four pages, saves, saves under a new name and ends the program, and compares the files
-written with the bytes expected.
+written with the bytes expected. The system's language is English, and the program's dialogs must
+speak German all the same. Then the program runs once more at 200 % and opens the saved image.
 
     run_e2e.py PROGRAM [--screenshots DIR] [--keep]
 
 With --screenshots DIR (or QB_SCREENSHOTS=DIR) the run also writes pictures of the About box,
-the main window at start and each of the four pages."""
+the main window at start, each of the four pages, the open dialog, the exit question, and the
+About box and page 1 at 200 %."""
 import argparse
 import os
 import sys
@@ -36,6 +38,20 @@ REC1_FILE = greeting_hex("HALLO") + greeting_hex("WELT")
 REC2_FILE = "01" + "00" * 14 + "01"
 # Record 3: warning on at 85 °C with its raw value.
 REC3_FILE = "01 55 4E9C" + "00" * 12
+
+
+# The system the program runs on speaks English: every word the program shows is German all the same.
+ENGLISH_SYSTEM = {"LANG": "en_US.UTF-8", "LC_ALL": "en_US.UTF-8", "LANGUAGE": "en_US:en"}
+# Qt's own English words in its dialogs, none of which may show.
+ENGLISH_WORDS = ("Cancel", "Open", "Save", "Look in:", "File name:", "Files of type:", "Yes", "No")
+
+
+def expect_words(what, shown, wanted):
+    """The shown words hold every wanted one and none of Qt's English ones."""
+    missing = [w for w in wanted if w not in shown]
+    english = [w for w in ENGLISH_WORDS if w in shown]
+    expect(not missing and not english,
+           f"{what} shows {shown}: " + (f"missing {missing}" if missing else f"English {english}"))
 
 
 def original_lines():
@@ -79,12 +95,14 @@ def wait_for_file(step_name, path, expected, timeout=10):
 class Session:
     def __init__(self, desktop, program, screenshots):
         self.desktop = desktop
+        self.program = program
+        self.screenshots = screenshots
         self.work = desktop.work_folder("Quillbrook")
         self.image = os.path.join(self.work, "File", "fahrzeug.eep")
         self.copy = os.path.join(self.work, "File", "kopie.eep")
         with open(self.image, "wb") as f:
             f.write("".join(line + "\n" for line in original_lines()).encode("latin-1"))
-        self.ed = Editor(desktop, program, self.work, screenshots)
+        self.ed = Editor(desktop, program, self.work, screenshots, env=ENGLISH_SYSTEM)
 
     def run(self):
         try:
@@ -99,7 +117,7 @@ class Session:
         ed = self.ed
         ed.start()
         self.start_screen()
-        self.open_image("open the image through the file dialog", slot1="Batterie")
+        self.open_image("open the image through the file dialog", slot1="Batterie", picture="open-dialog.png")
         self.page1()
         self.page2()
         self.page3()
@@ -107,6 +125,7 @@ class Session:
         self.save()
         self.save_as()
         self.quit()
+        self.at_200_percent()
 
     # The About box is the start screen; the main window follows when it closes.
     def start_screen(self):
@@ -130,11 +149,15 @@ class Session:
             expect(not enabled(oil.radio("ON")), "the page is not locked at start: \"ON\" is enabled")
             ed.screenshot("start.png", Editor.MAIN_TITLE)
 
-    def open_image(self, name, slot1):
+    def open_image(self, name, slot1, picture=None):
         ed = self.ed
         with step(name):
             ed.menu("choose \"Datei\" > \"Datei öffnen\"", "Datei", "Datei öffnen")
-            ed.file_dialog("type the image's path into the open dialog", self.image)
+            dialog = ed.wait_file_dialog("wait for the open dialog")
+            self.expect_german_file_dialog("the open dialog", dialog, "Öffnen")
+            if picture:
+                ed.screenshot_of(picture, dialog)
+            ed.file_dialog("type the image's path into the open dialog", self.image, dialog)
             slot1_text = ed.row("find slot 1", "Anzeigeplatz 1").control("text")
             wait_until("wait for the decoded image on page 1", lambda: text_of(slot1_text) == slot1, 10,
                        f"\"{slot1}\" in slot 1")
@@ -242,8 +265,18 @@ class Session:
             expect(shown, "no field shows 88°C")
             ed.screenshot("page4.png", Editor.MAIN_TITLE)
 
+    def expect_german_file_dialog(self, what, dialog, accept):
+        ed = self.ed
+        expect_words(f"{what}'s buttons", ed.words(dialog, "push button"), [accept, "Abbrechen"])
+        expect_words(f"{what}'s labels", ed.words(dialog, "label"), ["Suchen in:", "Dateiname:", "Dateien des Typs:"])
+
+    def expect_ok_abbrechen(self, what, box):
+        buttons = sorted(self.ed.words(box, "push button"))
+        expect(buttons == ["Abbrechen", "OK"], f"{what} has the buttons {buttons}, not \"OK\" and \"Abbrechen\"")
+
     def answer_overwrite(self, step_name):
         box = self.ed.message_box(step_name, text="Datei bereits vorhanden")
+        self.expect_ok_abbrechen("the overwrite question", box)
         self.ed.key("Return")
         self.ed.wait_gone(f"{step_name}: the question closes", box, timeout=5)
 
@@ -267,7 +300,9 @@ class Session:
             wait_until("wait for \"OFF\" to be checked", lambda: checked(off), 5, "the checked \"OFF\"")
         with step("\"Datei speichern unter ...\" writes a new file and leaves the old one"):
             ed.menu("choose \"Datei\" > \"Datei speichern unter ...\"", "Datei", "Datei speichern unter ...")
-            ed.file_dialog("type the new name into the save dialog", self.copy)
+            dialog = ed.wait_file_dialog("wait for the save dialog")
+            self.expect_german_file_dialog("the save dialog", dialog, "Speichern")
+            ed.file_dialog("type the new name into the save dialog", self.copy, dialog)
             wait_for_file("compare the new file", self.copy, image_bytes(edited_lines(warning_on=False)))
             wait_for_file("compare the first file, unchanged", self.image, image_bytes(edited_lines()))
 
@@ -277,13 +312,38 @@ class Session:
         with step("\"Beenden\" answered with Cancel keeps the program running"):
             ed.menu("choose \"Datei\" > \"Beenden\"", "Datei", "Beenden")
             box = ed.message_box("wait for the question", text=question)
-            ed.click(ed.button(box, "find the button", "Cancel", "Abbrechen"), "click \"Cancel\"")
+            self.expect_ok_abbrechen("the exit question", box)
+            ed.screenshot_of("quit.png", box)
+            ed.click(ed.button(box, "find the button", "Abbrechen"), "click \"Abbrechen\"")
             ed.wait_gone("wait for the question to close", box, timeout=5)
             ed.check_running("after Cancel")
             ed.main()
         with step("\"Beenden\" answered with OK ends the program with status 0"):
             ed.menu("choose \"Datei\" > \"Beenden\"", "Datei", "Beenden")
             box = ed.message_box("wait for the question", text=question)
+            ed.key("Return")
+            status = ed.wait_exit("wait for the program to end", timeout=10)
+            expect(status == 0, f"the program ended with status {status}, not 0")
+
+    # The program again at 200 % (a high-DPI screen), with the image as saved above.
+    def at_200_percent(self):
+        ed = self.ed = Editor(self.desktop, self.program, self.work, self.screenshots,
+                              env={**ENGLISH_SYSTEM, "QT_SCALE_FACTOR": "2"}, scale=2)
+        ed.start()
+        with step("at 200 %: the About box at twice its size"):
+            about = ed.window("wait for the About box", Editor.ABOUT_TITLE, roles=("dialog",), timeout=30)
+            ed.screenshot("about-200.png", Editor.ABOUT_TITLE)
+            ed.click(about, "move the pointer over the About box")
+            ed.key("Escape")
+            ed.wait_gone("wait for the About box to close", about, timeout=2)
+        self.open_image("at 200 %: open the saved image", slot1="Deaktiviert")
+        with step("at 200 %: page 1 shows the image"):
+            slot2 = ed.row("find slot 2", "Anzeigeplatz 2").control("text")
+            expect(text_of(slot2) == "Ladedruck", f"slot 2 shows \"{text_of(slot2)}\", not \"Ladedruck\"")
+            ed.screenshot("page1-200.png", Editor.MAIN_TITLE)
+        with step("at 200 %: \"Beenden\" with OK ends the program"):
+            ed.menu("choose \"Datei\" > \"Beenden\"", "Datei", "Beenden")
+            ed.message_box("wait for the question", text="Wollen Sie wirklich das Programm beenden ?")
             ed.key("Return")
             status = ed.wait_exit("wait for the program to end", timeout=10)
             expect(status == 0, f"the program ended with status {status}, not 0")

@@ -42,7 +42,8 @@ def check_package(cpack, build_dir, out):
                   for key in ("Package", "Version", "Depends")}
         expect(fields["Package"] == "quillbrook4", f"the package is called {fields['Package']!r}")
         depends = fields["Depends"]
-        for needed in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libjpeg62-turbo", "qt6-qpa-plugins"):
+        for needed in ("libqt6widgets6", "libqt6gui6", "libqt6core6", "libjpeg62-turbo", "qt6-qpa-plugins",
+                       "qt6-translations-l10n"):
             expect(needed in depends, f"the package does not depend on {needed}: Depends: {depends}")
         print(f"     {os.path.basename(deb)}: Depends: {depends}")
     return deb

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <QFile>
+#include <QLibraryInfo>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
@@ -71,11 +73,17 @@ TEST(EditorCommandLine, AnswersWithoutADisplayOrAWindow) {
     EXPECT_NE(help.out.find("quillbrook4 ["), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
 
-    for (const char* wrong : {"--open x.eep", "a.eep b.eep"}) {
+    // Qt's words in German where its translations are installed (as the package makes sure).
+    const bool german = QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm");
+    const std::string usage = german ? "Aufruf: quillbrook4 [Optionen] [DATEI]\n" : "Usage: quillbrook4 [options] [DATEI]\n";
+    EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
+    const std::pair<const char*, std::string> wrongs[] = {
+        {"--open x.eep", german ? "Unbekannte Option 'open'." : "Unknown option 'open'."},
+        {"a.eep b.eep", "Es kann nur eine Datei geöffnet werden."}};
+    for (const auto& [wrong, reason] : wrongs) {
         const Answer run = Program(wrong, true);
         EXPECT_EQ(run.status, 2) << wrong;
-        EXPECT_EQ(run.out.rfind("quillbrook4: ", 0), 0u) << run.out;
-        EXPECT_NE(run.out.find("\n"), run.out.size() - 1) << "no usage line: " << run.out;
+        EXPECT_EQ(run.out, "quillbrook4: " + reason + "\n" + usage);
         EXPECT_EQ(Program(wrong, false).out, "") << "nothing on standard output";
     }
 }

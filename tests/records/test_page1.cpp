@@ -134,8 +134,11 @@ void TestPage1::controlsStandWhereTheirTableSays() {
         auto* radio = fx.Find<QRadioButton>(r.name);
         QCOMPARE(radio->parentWidget()->objectName(), QString::fromLatin1(r.panel));
         QCOMPARE(radio->text(), QString::fromLatin1(r.caption));
+        // The given place and height; the given width or, where the caption needs more in the
+        // font in use, wider.
         QCOMPARE(radio->x(), r.x);
-        QCOMPARE(radio->size(), QSize(r.width, 17));
+        QCOMPARE(radio->height(), 17);
+        QVERIFY2(radio->width() >= r.width, r.name);
     }
 
     for (const auto& [bar, panel, level] :

@@ -103,10 +103,16 @@ private slots:
         QCOMPARE(page.Panel36->parentWidget(), fx.F().TabSheet2);
         QCOMPARE(page.Panel36->geometry(), QRect(8, 8, 369, 193));
         QCOMPARE(page.Edit29->parentWidget(), page.Panel36);
-        QCOMPARE(page.Edit29->geometry(), QRect(16, 52, 169, 37));
-        QCOMPARE(page.Edit30->geometry(), QRect(16, 100, 169, 37));
-        QCOMPARE(page.Label7->pos(), QPoint(189, 65));
-        QCOMPARE(page.Label9->pos(), QPoint(190, 112));
+        // The lines at their given places, at least 169 wide (wider where eight of the widest
+        // characters need it in the font in use); the notes keep their distance to the lines.
+        QCOMPARE(page.Edit29->pos(), QPoint(16, 52));
+        QCOMPARE(page.Edit30->pos(), QPoint(16, 100));
+        for (QLineEdit* edit : {page.Edit29, page.Edit30}) {
+            QCOMPARE(edit->height(), 37);
+            QVERIFY(edit->width() >= 169);
+        }
+        QCOMPARE(page.Label7->pos(), QPoint(page.Edit29->x() + page.Edit29->width() + 4, 65));
+        QCOMPARE(page.Label9->pos(), QPoint(page.Edit30->x() + page.Edit30->width() + 5, 112));
         for (QLineEdit* edit : {page.Edit29, page.Edit30}) {
             QCOMPARE(edit->maxLength(), 8);
             QCOMPARE(edit->font().pixelSize(), 24);

@@ -56,9 +56,11 @@ private slots:
         QCOMPARE(panel->geometry(), QRect(9, 4, 365, 69));
         QCOMPARE(fx.Find<QLabel>("Label41")->text(), QStringLiteral("Öltemperatur Warnung"));
         QCOMPARE(fx.Find<QLabel>("Label41")->pos(), QPoint(10, 8));
-        QCOMPARE(p.off->geometry(), QRect(14, 39, 40, 16));
-        QCOMPARE(p.on->geometry(), QRect(69, 39, 40, 17));
-        QCOMPARE(p.edit38->geometry(), QRect(153, 35, 65, 21));
+        // Given places and heights; a caption or the temperature may widen its control.
+        QCOMPARE(p.off->geometry().adjusted(0, 0, 40 - p.off->width(), 0), QRect(14, 39, 40, 16));
+        QCOMPARE(p.on->geometry().adjusted(0, 0, 40 - p.on->width(), 0), QRect(69, 39, 40, 17));
+        QCOMPARE(p.edit38->geometry().adjusted(0, 0, 65 - p.edit38->width(), 0), QRect(153, 35, 65, 21));
+        QVERIFY(p.off->width() >= 40 && p.on->width() >= 40 && p.edit38->width() >= 65);
         QCOMPARE(p.bar->geometry(), QRect(232, 38, 106, 17));
         QCOMPARE(p.edit36->geometry(), QRect(152, 8, 57, 21));
         QCOMPARE(p.edit37->geometry(), QRect(245, 7, 91, 21));

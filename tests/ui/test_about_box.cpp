@@ -23,8 +23,8 @@ private:
         QVERIFY(box->isVisible());
     }
 
-    static QByteArray EmbeddedPicture() {
-        QFile file(QStringLiteral(":/about.jpg"));
+    static QByteArray EmbeddedPicture(const char* name = ":/about.jpg") {
+        QFile file(QString::fromLatin1(name));
         if (!file.open(QIODevice::ReadOnly)) return {};
         return file.readAll();
     }
@@ -76,7 +76,7 @@ private slots:
         // The embedded picture is loaded and stretched over the whole area.
         QVERIFY(icon->hasScaledContents());
         QVERIFY(!icon->pixmap().isNull());
-        QCOMPARE(icon->pixmap().size(), DecodeJpeg(EmbeddedPicture()).size());
+        QCOMPARE(icon->pixmap().size(), QSize(309, 245));
     }
 
     void showCentresAndRunsTimerOnlyWhileShown() {
@@ -223,6 +223,27 @@ private slots:
         QVERIFY(image.width() >= 309 && image.height() >= 245);
         // The picture is a dark dashboard: its corner is dark, not the grey libjpeg invents.
         QVERIFY(qGray(image.pixel(0, 0)) < 80);
+    }
+
+    // The largest stored copy of the picture, four times its 309 x 245 place, is decoded at the
+    // smallest of the scales 1/8, 1/4, 1/2 and 1 that holds the size asked for.
+    void decodesAtTheSizeAskedFor_data() {
+        QTest::addColumn<QSize>("atLeast");
+        QTest::addColumn<QSize>("decoded");
+        QTest::newRow("100 %") << QSize(309, 245) << QSize(309, 245);
+        QTest::newRow("125 %: the next scale up") << QSize(387, 307) << QSize(618, 490);
+        QTest::newRow("200 %") << QSize(618, 490) << QSize(618, 490);
+        QTest::newRow("the taller side decides") << QSize(100, 300) << QSize(618, 490);
+        QTest::newRow("tiny") << QSize(1, 1) << QSize(155, 123);
+        QTest::newRow("larger than stored: stored size") << QSize(2000, 2000) << QSize(1236, 980);
+        QTest::newRow("no size: stored size") << QSize() << QSize(1236, 980);
+    }
+    void decodesAtTheSizeAskedFor() {
+        QFETCH(QSize, atLeast);
+        QFETCH(QSize, decoded);
+        const QImage image = DecodeJpeg(EmbeddedPicture(":/about@4x.jpg"), atLeast);
+        QCOMPARE(image.size(), decoded);
+        QCOMPARE(image.format(), QImage::Format_RGB888);
     }
 
     void rejectsBrokenJpeg_data() {

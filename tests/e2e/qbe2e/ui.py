@@ -134,8 +134,12 @@ class Editor:
     MAIN_TITLE = "Quillbrook 4  "
     ABOUT_TITLE = "Quillbrook 4 "
 
-    def __init__(self, desktop, program, work_folder, screenshots=None, log=print):
+    def __init__(self, desktop, program, work_folder, screenshots=None, log=print, env=None, scale=1):
         self.desktop = desktop
+        self.env = env or {}  # what the program's environment differs in from the desktop's
+        # The program's scale (QT_SCALE_FACTOR in env): Qt reports places and sizes to the
+        # accessibility tree in its own unscaled pixels, the screen has them times the scale.
+        self.scale = scale
         self.program = program
         self.work = work_folder
         self.screenshots = screenshots
@@ -148,7 +152,8 @@ class Editor:
         self.stdout_path = os.path.join(self.desktop.tmp, "program.log")
         self._log_file = open(self.stdout_path, "w")
         self._app = None
-        self.process = subprocess.Popen([self.program, *arguments], cwd=self.work, env=self.desktop.program_env(),
+        self.process = subprocess.Popen([self.program, *arguments], cwd=self.work,
+                                        env={**self.desktop.program_env(), **self.env},
                                         stdout=self._log_file, stderr=subprocess.STDOUT)
         return self
 
@@ -242,6 +247,19 @@ class Editor:
         subprocess.run(["import", "-window", wid, "-strip", path], check=True, timeout=30)
         self.log(f"     picture {path}")
 
+    def screenshot_of(self, name, node):
+        """A picture of what the screen shows where the window or control is (for windows without
+        a title of their own, such as the file dialogs and message boxes)."""
+        if not self.screenshots:
+            return
+        os.makedirs(self.screenshots, exist_ok=True)
+        time.sleep(0.3)
+        x, y, w, h = self.on_screen(node)
+        path = os.path.join(self.screenshots, name)
+        subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-strip", path],
+                       check=True, timeout=30)
+        self.log(f"     picture {path}")
+
     # --- controls of the main window
     def row(self, step, caption, within=None):
         """The row panel whose caption label reads `caption`, on the page that is shown."""
@@ -261,8 +279,12 @@ class Editor:
         return [n.name for n in walk(self.main()) if role(n) == "page tab" and showing(n)]
 
     # --- input
+    def on_screen(self, node):
+        """Where a window or control is on the screen, in the screen's pixels."""
+        return tuple(round(v * self.scale) for v in extents(node))
+
     def click(self, node, step, dx=None, dy=None, double=False):
-        x, y, w, h = extents(node)
+        x, y, w, h = self.on_screen(node)
         px = x + (w // 2 if dx is None else (dx if dx >= 0 else w + dx))
         py = y + (h // 2 if dy is None else (dy if dy >= 0 else h + dy))
         self.check_running(step)
@@ -292,22 +314,24 @@ class Editor:
             raise StepFailed(f"{step}: the menu item \"{item_name}\" is disabled")
         self.click(item, step)
 
-    def file_dialog(self, step, path):
-        """Types a full path into the file dialog that has just opened, and confirms with Enter."""
-        dialog = self._wait_file_dialog(step)
+    def file_dialog(self, step, path, dialog=None):
+        """Types a full path into the file dialog that has just opened (or the one given), and
+        confirms with Enter."""
+        dialog = dialog or self.wait_file_dialog(step)
         field = wait_until(step, lambda: self._focused_text(dialog), what="the focused file name field")
         self.type(path)
         wait_until(step, lambda: text_of(field) == path, 10, f"the typed name \"{path}\" in the file name field")
         self.key("Return")
         self.wait_gone(step, dialog)
 
-    def _wait_file_dialog(self, step):
+    def wait_file_dialog(self, step):
         def probe():
             self.check_running(step)
             for w in self.windows():
-                # Qt's file dialog: a dialog with the folder's file list and a file name field.
+                # Qt's file dialog: a dialog with the folder's file list ("Dateien" in German, as
+                # the program always speaks) and a file name field.
                 if role(w) in ("dialog", "file chooser") and find(w, lambda n: role(n) in ("tree", "list")
-                                                                  and n.name == "Files"):
+                                                                  and n.name in ("Dateien", "Files")):
                     return w
             return None
         return wait_until(step, probe, DEFAULT_TIMEOUT, "the file dialog")
@@ -334,6 +358,10 @@ class Editor:
             return None
         what = f"the message box \"{title or text}\""
         return wait_until(step, probe, DEFAULT_TIMEOUT, what)
+
+    def words(self, window, kind):
+        """The names of the shown controls of one kind in a window, mnemonic marks removed."""
+        return [(n.name or "").replace("&", "") for n in find_all(window, lambda n: role(n) == kind and showing(n))]
 
     def button(self, window, step, *names):
         found = find(window, lambda n: role(n) == "push button" and n.name.replace("&", "") in names)
