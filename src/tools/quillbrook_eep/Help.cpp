@@ -96,7 +96,8 @@ COMMANDS
         Warnung is OFF, a level while its switch is OFF), unless an earlier NAME=VALUE of the
         same command turns the switch on. A message box that the editor shows is printed on
         the standard error output. A file that the editor refuses (see check) is not changed.
-        When the editor would write the bytes that FILE holds, FILE is left alone.
+        When the editor would write the bytes that FILE holds, FILE is left alone. set runs
+        in the helper program quillbrook-eep-set, which needs no display.
         -o OUT, --output=OUT
                    saves with "Datei speichern unter ..." to OUT instead, FILE stays as it is.
         --dry-run  prints what would change, as diff does, and writes nothing.
@@ -116,9 +117,12 @@ EXAMPLES
     quillbrook-eep check File/*.eep
     quillbrook-eep check -q File/car.eep && echo "the editor takes it as it is"
     quillbrook-eep diff before.eep after.eep
-    quillbrook-eep set File/car.eep "CAN Dongle=ON" "CAN ID 43A=ON" "Zeile 1=Hallo"
-    quillbrook-eep set --dry-run -o File/new.eep File/template.eep "Temperatur=95°C"
-    for f in File/*.eep; do quillbrook-eep set "$f" "Anzeigeplatz 3=Batterie"; done
+    quillbrook-eep set File/van.eep "CAN Dongle=ON" "CAN ID 43A=ON" "Begrüssung=ON" \
+        "Zeile 1=Hallo"
+    quillbrook-eep set --dry-run File/van.eep "Anzeigeplatz 1=Batterie"
+    quillbrook-eep set -o File/warm.eep File/template.eep "Warneinstellungen=ON" \
+        "Öltemperatur Warnung=ON" "Temperatur=95°C"
+    for f in File/*.eep; do quillbrook-eep set "$f" "Oeltemperatur runden=ON"; done
 )HELP";
 }
 
