@@ -446,6 +446,12 @@ void TestEepSet::RefusedChangesWriteNothing_data() {
         {"Begrüssung Stufe=5: the level's scroll bar is hidden while Begrüssung is OFF" + nothing});
     row("the steering-wheel level while its switch is OFF", Image(), {"Multifunktionslenkrad Stufe=5"}, 1,
         {"Multifunktionslenkrad Stufe=5: the level's scroll bar is hidden while Multifunktionslenkrad is OFF" + nothing});
+    // "Mod 2" with every value in a slot and slot 2 not "Oeltemperatur": the editor's list cannot
+    // take slot 2's value back.
+    row("a message box during a change", Image("00" "01" "00" "1523" "4670" "00000000000000" "01" "0A"),
+        {"Startverhalten=Mod 2"}, 1,
+        {"editor: Quillbrook 4: Zeile kann nicht eingefügt werden.",
+         "Startverhalten=Mod 2: the editor reports an error" + nothing});
     row("a change that the editor cannot store", RoundTripImage("record lines too long and too short"), {"Begrüssung=ON"}, 1,
         {"Begrüssung=ON: the editor shows it but cannot store it in the file (Begrüssung stays OFF)" + nothing});
     row("the version marker", Image(), {"Versionskennung=0B"}, 1,
