@@ -180,10 +180,10 @@ void TestEepSet::EverySettingTakesEveryValueAndNothingElseChanges() {
             return qbtest::ReadBytes(path);
         };
 
-        for (const qb::eep::SettingSpec& spec : qb::eep::SettingSpecs()) {
+        for (const qb::eep::Settable& setting : qb::eep::Settables()) {
             std::vector<std::string> values;
             Args before;  // what the setting needs first
-            switch (spec.kind) {
+            switch (setting.kind) {
                 case SettingKind::Switch:
                 case SettingKind::CanRow:
                 case SettingKind::WarningSwitch: values = {"ON", "OFF"}; break;
@@ -199,18 +199,18 @@ void TestEepSet::EverySettingTakesEveryValueAndNothingElseChanges() {
                 case SettingKind::Temperature: values = {"80", "95", "125"}; break;
                 case SettingKind::Fixed: continue;
             }
-            if (spec.name == "Multifunktionslenkrad Stufe") before = {"Multifunktionslenkrad=ON"};
-            if (spec.name == "Begrüssung Stufe" || spec.kind == SettingKind::GreetingLine) before = {"Begrüssung=ON"};
-            if (spec.kind == SettingKind::CanRow) before = {"CAN Dongle=ON"};
-            if (spec.kind == SettingKind::WarningSwitch) before = {"Warneinstellungen=ON"};
-            if (spec.kind == SettingKind::Temperature) before = {"Warneinstellungen=ON", "Öltemperatur Warnung=ON"};
-            if (spec.kind == SettingKind::Slot && spec.index <= 2) before = {"Startverhalten=OFF"};
+            if (setting.name == "Multifunktionslenkrad Stufe") before = {"Multifunktionslenkrad=ON"};
+            if (setting.name == "Begrüssung Stufe" || setting.kind == SettingKind::GreetingLine) before = {"Begrüssung=ON"};
+            if (setting.kind == SettingKind::CanRow) before = {"CAN Dongle=ON"};
+            if (setting.kind == SettingKind::WarningSwitch) before = {"Warneinstellungen=ON"};
+            if (setting.kind == SettingKind::Temperature) before = {"Warneinstellungen=ON", "Öltemperatur Warnung=ON"};
+            if (setting.kind == SettingKind::Slot && setting.index <= 2) before = {"Startverhalten=OFF"};
 
             for (const std::string& value : values) {
                 Args needs = before;
-                if (spec.kind == SettingKind::Slot && value != qb::kDeaktiviert)
+                if (setting.kind == SettingKind::Slot && value != qb::kDeaktiviert)
                     for (int k = 1; k <= 7; ++k)
-                        if (k != spec.index && ValueOf(opened, "Anzeigeplatz " + std::to_string(k)) == value) {
+                        if (k != setting.index && ValueOf(opened, "Anzeigeplatz " + std::to_string(k)) == value) {
                             // Slots 1 and 2 are fixed while "Mod 2" is chosen.
                             if (k <= 2 && needs.empty()) needs.push_back("Startverhalten=OFF");
                             needs.push_back("Anzeigeplatz " + std::to_string(k) + "=Deaktiviert");
@@ -218,21 +218,21 @@ void TestEepSet::EverySettingTakesEveryValueAndNothingElseChanges() {
                 if (!baselines.count(needs)) baselines[needs] = needs.empty() ? EditorRoundTrip(image.bytes) : written(needs);
                 const std::string& baseline = baselines[needs];
                 Args args = needs;
-                args.push_back(spec.name + "=" + value);
+                args.push_back(setting.name + "=" + value);
                 const std::string result = written(args);
                 const std::string context = std::string(image.name) + ": " + args.back();
                 QVERIFY2(result.rfind("status", 0) != 0, qPrintable(QString::fromStdString(context + ": " + result)));
 
                 std::string shown = value;
-                if (spec.kind == SettingKind::GreetingLine)
+                if (setting.kind == SettingKind::GreetingLine)
                     shown = "\"" + Utf8Value(qb::greeting::UpperText(QString::fromStdString(value))) + "\"";
-                if (spec.kind == SettingKind::Temperature) shown = value + "°C";
-                QCOMPARE(QString::fromStdString(ValueOf(ShowOf(result), spec.name)), QString::fromStdString(shown));
+                if (setting.kind == SettingKind::Temperature) shown = value + "°C";
+                QCOMPARE(QString::fromStdString(ValueOf(ShowOf(result), setting.name)), QString::fromStdString(shown));
 
                 // Nothing else changed; the raw value goes with the temperature, and "Mod 2"
                 // puts its two values into slots 1 and 2 and takes them from the others.
                 for (const std::string& name : Changed(baseline, result)) {
-                    const bool expected = name == spec.name || (name == "Rohwert" && spec.name == "Temperatur") ||
+                    const bool expected = name == setting.name || (name == "Rohwert" && setting.name == "Temperatur") ||
                                           (value == "Mod 2" && name.rfind("Anzeigeplatz ", 0) == 0);
                     QVERIFY2(expected, qPrintable(QString::fromStdString(context + " also changed " + name)));
                 }

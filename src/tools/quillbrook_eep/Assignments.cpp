@@ -14,31 +14,31 @@ namespace {
 
 using std::string;
 
-std::vector<SettingSpec> BuildSpecs() {
+std::vector<Settable> BuildSettables() {
     using namespace record0;
-    std::vector<SettingSpec> specs;
+    std::vector<Settable> settables;
     // The order of `show`: record 0's fields and its version marker, the greeting lines, the
     // CAN rows, the warning.
     for (const Field& field : kFields) {
         switch (field.kind) {
             case FieldKind::Switch:
-            case FieldKind::Flag: specs.push_back({SettingKind::Switch, FieldName(field.id), field.id}); break;
-            case FieldKind::Level: specs.push_back({SettingKind::Level, FieldName(field.id), field.id}); break;
-            case FieldKind::StartBehaviour: specs.push_back({SettingKind::Start, FieldName(field.id), field.id}); break;
+            case FieldKind::Flag: settables.push_back({SettingKind::Switch, FieldName(field.id), field.id}); break;
+            case FieldKind::Level: settables.push_back({SettingKind::Level, FieldName(field.id), field.id}); break;
+            case FieldKind::StartBehaviour: settables.push_back({SettingKind::Start, FieldName(field.id), field.id}); break;
             case FieldKind::Slot:
-                specs.push_back({SettingKind::Slot, FieldName(field.id), field.id - kSlot1 + 1});
+                settables.push_back({SettingKind::Slot, FieldName(field.id), field.id - kSlot1 + 1});
                 break;
             case FieldKind::Reserved: break;
         }
     }
-    specs.push_back({SettingKind::Fixed, string(kVersionName), 0});
+    settables.push_back({SettingKind::Fixed, string(kVersionName), 0});
     for (std::size_t i = 0; i < greeting::kLines.size(); ++i)
-        specs.push_back({SettingKind::GreetingLine, string(greeting::kLines[i].name), static_cast<int>(i)});
-    for (const can::CanRow& row : can::kRows) specs.push_back({SettingKind::CanRow, row.label, row.dataByte});
-    specs.push_back({SettingKind::WarningSwitch, string(warning::kWarningTitle), 0});
-    specs.push_back({SettingKind::Temperature, string(warning::kTemperatureName), 0});
-    specs.push_back({SettingKind::Fixed, string(warning::kRawValueName), 0});
-    return specs;
+        settables.push_back({SettingKind::GreetingLine, string(greeting::kLines[i].name), static_cast<int>(i)});
+    for (const can::CanRow& row : can::kRows) settables.push_back({SettingKind::CanRow, row.label, row.dataByte});
+    settables.push_back({SettingKind::WarningSwitch, string(warning::kWarningTitle), 0});
+    settables.push_back({SettingKind::Temperature, string(warning::kTemperatureName), 0});
+    settables.push_back({SettingKind::Fixed, string(warning::kRawValueName), 0});
+    return settables;
 }
 
 // A name as it is compared: lower case, single blanks, umlauts and ß spelt out.
@@ -66,22 +66,22 @@ ParsedAssignment Refused(const QString& argument, const string& why) {
 
 }  // namespace
 
-const std::vector<SettingSpec>& SettingSpecs() {
-    static const std::vector<SettingSpec> specs = BuildSpecs();
-    return specs;
+const std::vector<Settable>& Settables() {
+    static const std::vector<Settable> settables = BuildSettables();
+    return settables;
 }
 
-const SettingSpec* FindSetting(const QString& name) {
+const Settable* FindSetting(const QString& name) {
     const QString wanted = Folded(name);
-    for (const SettingSpec& spec : SettingSpecs())
-        if (Folded(ToQ(spec.name)) == wanted) return &spec;
+    for (const Settable& setting : Settables())
+        if (Folded(ToQ(setting.name)) == wanted) return &setting;
     return nullptr;
 }
 
 string SettingNamesList() {
     string list;
-    for (const SettingSpec& spec : SettingSpecs())
-        if (spec.kind != SettingKind::Fixed) list += "  " + spec.name + "\n";
+    for (const Settable& setting : Settables())
+        if (setting.kind != SettingKind::Fixed) list += "  " + setting.name + "\n";
     return list;
 }
 
@@ -95,18 +95,18 @@ ParsedAssignment ParseAssignment(const QString& argument) {
     }
     const QString name = argument.left(equals);
     const QString given = argument.mid(equals + 1);
-    const SettingSpec* spec = FindSetting(name);
-    if (!spec) {
+    const Settable* setting = FindSetting(name);
+    if (!setting) {
         result.status = 2;
         result.error = "unknown setting \"" + Utf8(name.simplified()) + "\"; the settings are:\n" + SettingNamesList();
         result.error.pop_back();  // the usage hint follows on the next line
         return result;
     }
     Assignment a;
-    a.spec = spec;
+    a.setting = setting;
     a.argument = argument;
     const QString value = given.trimmed();
-    switch (spec->kind) {
+    switch (setting->kind) {
         case SettingKind::Switch:
         case SettingKind::CanRow:
         case SettingKind::WarningSwitch:
@@ -115,7 +115,7 @@ ParsedAssignment ParseAssignment(const QString& argument) {
             else if (SameWord(value, kOffCaption))
                 a.value = ToQ(kOffCaption);
             else
-                return Refused(argument, spec->name + " is ON or OFF");
+                return Refused(argument, setting->name + " is ON or OFF");
             break;
         case SettingKind::Start: {
             using record0::StartMode;
@@ -124,13 +124,13 @@ ParsedAssignment ParseAssignment(const QString& argument) {
                 if (SameWord(compact, QString(ToQ(record0::StartCaption(mode))).remove(QLatin1Char(' ')).toStdString()))
                     a.value = ToQ(record0::StartCaption(mode));
             }
-            if (a.value.isEmpty()) return Refused(argument, spec->name + " is OFF, Mod 1 or Mod 2");
+            if (a.value.isEmpty()) return Refused(argument, setting->name + " is OFF, Mod 1 or Mod 2");
             break;
         }
         case SettingKind::Level: {
             bool ok = false;
             a.number = value.toInt(&ok);
-            if (!ok) return Refused(argument, spec->name + " is a level from 1 to 9");
+            if (!ok) return Refused(argument, setting->name + " is a level from 1 to 9");
             a.value = QString::number(a.number);
             break;
         }
@@ -141,7 +141,7 @@ ParsedAssignment ParseAssignment(const QString& argument) {
             bool ok = false;
             a.number = number.toInt(&ok);
             if (!ok)
-                return Refused(argument, spec->name + " is a temperature from " + std::to_string(warning::kMinTemperature) +
+                return Refused(argument, setting->name + " is a temperature from " + std::to_string(warning::kMinTemperature) +
                                              " to " + std::to_string(warning::kMaxTemperature) + " (°C)");
             a.value = ToQ(warning::DegreesText(a.number));
             break;
@@ -153,7 +153,7 @@ ParsedAssignment ParseAssignment(const QString& argument) {
             if (a.value.isEmpty()) {
                 string names = string(kDeaktiviert);
                 for (std::string_view name : kValueNames) names += ", " + string(name);
-                return Refused(argument, spec->name + " is one of " + names);
+                return Refused(argument, setting->name + " is one of " + names);
             }
             break;
         }
@@ -165,9 +165,9 @@ ParsedAssignment ParseAssignment(const QString& argument) {
                 a.value = a.value.mid(1, a.value.size() - 2);
             break;
         case SettingKind::Fixed:
-            if (spec->name == record0::kVersionName)
+            if (setting->name == record0::kVersionName)
                 return Refused(argument, "the editor has no control for the version marker: it keeps the file's");
-            return Refused(argument, "the editor takes " + spec->name + " from its threshold table: set " +
+            return Refused(argument, "the editor takes " + setting->name + " from its threshold table: set " +
                                          string(warning::kTemperatureName) + " instead");
     }
     result.assignment = std::move(a);

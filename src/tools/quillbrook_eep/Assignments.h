@@ -21,7 +21,7 @@ enum class SettingKind {
     Fixed,          // listed by `show`, but no control of the editor changes it
 };
 
-struct SettingSpec {
+struct Settable {
     SettingKind kind;
     std::string name;  // as `show` prints it (UTF-8)
     // Switch, Level: the record-0 field (record0::FieldId); Slot: 1 to 7; GreetingLine: 0 or 1;
@@ -30,15 +30,15 @@ struct SettingSpec {
 };
 
 // Every setting that `show` lists, in its order.
-const std::vector<SettingSpec>& SettingSpecs();
+const std::vector<Settable>& Settables();
 
 // The setting of a name: letter case and runs of blanks do not matter, and ä, ö, ü and ß may be
 // written ae, oe, ue and ss. Nothing for an unknown name.
-const SettingSpec* FindSetting(const QString& name);
+const Settable* FindSetting(const QString& name);
 
 // One NAME=VALUE of the command line.
 struct Assignment {
-    const SettingSpec* spec = nullptr;
+    const Settable* setting = nullptr;
     QString argument;  // NAME=VALUE as given
     // VALUE in the words of `show`: "ON"/"OFF", "Mod 1", a slot's value name, "95°C"; a level as
     // its digit; a greeting line as typed (without enclosing double quotes).

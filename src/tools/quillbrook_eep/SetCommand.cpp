@@ -195,11 +195,11 @@ std::optional<string> Session::Drive(const Assignment& a) {
     TPage4Warning& p4 = *form_.Page4;
     const bool on = a.value == ToQ(kOnCaption);
     const string disabled = "its control is disabled";
-    switch (a.spec->kind) {
+    switch (a.setting->kind) {
         case SettingKind::Switch: {
             QRadioButton* onButton = nullptr;
             QRadioButton* offButton = nullptr;
-            switch (static_cast<FieldId>(a.spec->index)) {
+            switch (static_cast<FieldId>(a.setting->index)) {
                 case kCanDongle: onButton = p1.RadioButton1, offButton = p1.RadioButton2; break;
                 case kSteeringWheel: onButton = p1.RadioButton9, offButton = p1.RadioButton10; break;
                 case kGreeting: onButton = p1.RadioButton52, offButton = p1.RadioButton53; break;
@@ -217,7 +217,7 @@ std::optional<string> Session::Drive(const Assignment& a) {
             return std::nullopt;
         }
         case SettingKind::Level: {
-            const auto field = static_cast<FieldId>(a.spec->index);
+            const auto field = static_cast<FieldId>(a.setting->index);
             QScrollBar* bar = field == kSteeringLevel ? p1.ScrollBar1 : p1.ScrollBar2;
             const string switchName = FieldName(static_cast<FieldId>(field - 1));
             if (auto why = Reach(form_.TabSheet1, bar,
@@ -240,7 +240,7 @@ std::optional<string> Session::Drive(const Assignment& a) {
         case SettingKind::Slot: return DriveSlot(a);
         case SettingKind::GreetingLine: return DriveGreeting(a);
         case SettingKind::CanRow: {
-            const TPage3Can::CanRowControls& row = form_.Page3->Rows.at(static_cast<std::size_t>(a.spec->index));
+            const TPage3Can::CanRowControls& row = form_.Page3->Rows.at(static_cast<std::size_t>(a.setting->index));
             QRadioButton* button = on ? row.on : row.off;
             if (auto why = Reach(form_.TabSheet3, button, PageHidden(2, kCanDongle), disabled)) return why;
             Click(button);
@@ -272,13 +272,13 @@ std::optional<string> Session::Drive(const Assignment& a) {
 // selects the value and Enter puts it into the slot; "-" clears a slot.
 std::optional<string> Session::DriveSlot(const Assignment& a) {
     TPage1General& p1 = *form_.Page1;
-    const auto index = static_cast<std::size_t>(a.spec->index - 1);
+    const auto index = static_cast<std::size_t>(a.setting->index - 1);
     QLineEdit* edit = p1.SlotEdit[index];
     QAbstractButton* plus = p1.PlusButton[index];
     QAbstractButton* minus = p1.MinusButton[index];
     const QString before = edit->text();
     if (before == a.value) return std::nullopt;
-    const string locked = a.spec->name + " cannot be changed while " + FieldName(kStartBehaviour) + " is " +
+    const string locked = a.setting->name + " cannot be changed while " + FieldName(kStartBehaviour) + " is " +
                           string(StartCaption(StartMode::Mod2));
     const string disabled = p1.RadioButton7->isChecked() ? locked : string("its buttons are disabled");
 
@@ -314,7 +314,7 @@ std::optional<string> Session::DriveSlot(const Assignment& a) {
 // empty, then one key per character; the line's key filter sees every key.
 std::optional<string> Session::DriveGreeting(const Assignment& a) {
     TPage2Greeting& p2 = *form_.Page2;
-    QLineEdit* edit = a.spec->index == 0 ? p2.Edit29 : p2.Edit30;
+    QLineEdit* edit = a.setting->index == 0 ? p2.Edit29 : p2.Edit30;
     if (auto why = Reach(form_.TabSheet2, edit, PageHidden(1, kGreeting), "the line is disabled")) return why;
     for (const QChar ch : a.value)
         if (ch.unicode() < 32 || ch.unicode() == 127) return string("a control character cannot be typed");
@@ -338,9 +338,9 @@ std::optional<string> Session::Stored(const Assignment& a) const {
     Lines lines;
     for (int k = 0; k < 4; ++k) lines.push_back(form_.Image.StoreLine(k));
     const Image image = Analyse(JoinImageLines(lines));
-    const string wanted = a.spec->kind == SettingKind::GreetingLine ? Utf8(greeting::UpperText(a.value)) : Utf8(a.value);
+    const string wanted = a.setting->kind == SettingKind::GreetingLine ? Utf8(greeting::UpperText(a.value)) : Utf8(a.value);
     for (const Setting& s : image.settings) {
-        if (s.name != a.spec->name) continue;
+        if (s.name != a.setting->name) continue;
         if (s.value == wanted && s.note.empty()) return std::nullopt;
         return "the editor shows it but cannot store it in the file (" + s.name + " stays " + s.Text() + ")";
     }
