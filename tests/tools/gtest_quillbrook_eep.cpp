@@ -486,6 +486,29 @@ TEST_F(EepTool, DiffListsTheSettingsThatDifferInPageOrder) {
     EXPECT_EQ(r.err, "quillbrook-eep: " + dir.Path("gone.eep").toStdString() + ": cannot open: No such file or directory\n");
 }
 
+// --- the words of set
+
+// set names exactly the settings that show lists, in show's order; a name may be written in any
+// case, with its blanks as they come and its umlauts spelt out.
+TEST(EepSetWords, TheNamesAreShowsAndAreFoundHoweverTheyAreWritten) {
+    const qb::eep::Image shown = qb::eep::Analyse("");
+    ASSERT_EQ(qb::eep::Settables().size(), shown.settings.size());
+    for (std::size_t i = 0; i < shown.settings.size(); ++i) {
+        EXPECT_EQ(qb::eep::Settables()[i].name, shown.settings[i].name);
+        EXPECT_EQ(qb::eep::FindSetting(QString::fromStdString(shown.settings[i].name)), &qb::eep::Settables()[i]);
+    }
+    const std::pair<const char*, const char*> spellings[] = {
+        {"oeltemperatur warnung", "Öltemperatur Warnung"}, {"BEGRÜSSUNG  STUFE", "Begrüssung Stufe"},
+        {" begruessung ", "Begrüssung"},                  {"can id 43a", "CAN ID 43A"},
+    };
+    for (const auto& [written, name] : spellings) {
+        const qb::eep::Settable* found = qb::eep::FindSetting(QString::fromUtf8(written));
+        ASSERT_NE(found, nullptr) << written;
+        EXPECT_EQ(found->name, name);
+    }
+    EXPECT_EQ(qb::eep::FindSetting("Zeile"), nullptr);
+}
+
 // --- the command line
 
 TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
