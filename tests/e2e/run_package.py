@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Builds the Debian package with CPack, unpacks it into a temporary root (dpkg -x), checks what
-it installs (program, desktop entry, icon, dependencies) and starts the installed program in a
-private virtual desktop until its About box and then its main window appear.
+it installs (program, desktop entry, icon, dependencies, the command-line tool with its helper)
+and starts the installed program in a private virtual desktop until its About box and then its
+main window appear.
 
     run_package.py --build-dir BUILD [--cpack CPACK]"""
 import argparse
@@ -19,6 +20,7 @@ from qbe2e import StepFailed, use_system_python  # noqa: E402
 
 use_system_python()
 
+from qbe2e.image import image_bytes, record  # noqa: E402
 from qbe2e.steps import expect, run_scenario, step  # noqa: E402
 from qbe2e.ui import Editor, find  # noqa: E402
 
@@ -104,6 +106,19 @@ def check_image_type(root, entry_path):
         expect(not defaults, f"the package installs a default association: {defaults}")
 
 
+def check_tool(root, work):
+    with step("the installed quillbrook-eep changes a setting through its helper, without a display"):
+        tool = os.path.join(root, "usr", "bin", "quillbrook-eep")
+        image = os.path.join(work, "tool.eep")
+        with open(image, "wb") as f:
+            f.write(image_bytes([record(0x00, "00 01 00 0000 0000 00000000000000 01 0A"), record(0x10, "00" * 16),
+                                 record(0x20, "00" * 16), record(0x30, "00 55 4E9C" + "00" * 12), ":00000001FF"]))
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        run("quillbrook-eep set", [tool, "set", image, "CAN Dongle=ON"], env=env)
+        shown = run("quillbrook-eep show", [tool, "show", image], env=env)
+        expect("  CAN Dongle: ON\n" in shown, f"set did not change the image:\n{shown}")
+
+
 def start_installed(desktop, program):
     editor = Editor(desktop, program, desktop.work_folder())
     with step("the installed program starts with its About box"):
@@ -128,6 +143,7 @@ def main():
             root = os.path.join(work, "root")
             program = check_unpacked(deb, root)
             check_image_type(root, os.path.join(root, "usr", "share", "applications", "quillbrook4.desktop"))
+            check_tool(root, work)
             start_installed(desktop, program)
         return run_scenario(body)
     finally:

@@ -13,8 +13,10 @@
 #include <sys/wait.h>
 
 #include "image/HexText.h"
+#include "records/CanLayout.h"
 #include "support/Deadline.h"
 #include "support/TempImage.h"
+#include "tools/quillbrook_eep/Assignments.h"
 #include "tools/quillbrook_eep/Report.h"
 
 using qbtest::RecordLine;
@@ -67,7 +69,11 @@ protected:
 struct CheckCase {
     const char* name;
     std::string bytes;
-    std::string expected;  // FILE stands for the path
+    std::string expected;  // every finding (FILE stands for the path)
+    // The verdict of a refused image, and the findings listed without --all. Empty for an image
+    // that the editor opens: "OK", or "changed on save" with the number of findings.
+    std::string refused = {};
+    std::string listed = {};
 };
 
 std::vector<CheckCase> CheckCases() {
@@ -79,10 +85,12 @@ std::vector<CheckCase> CheckCases() {
                      "FILE: OK\n"});
     cases.push_back({"lines", qbtest::CrLf({RecordLine("0000", kR0), RecordLine("0010", kZeros)}),
                      "FILE: [lines] only 2 line(s): the editor needs the four record lines and refuses the image "
-                     "(\"Listenindex überschreitet das Maximum (2)\")\n"});
+                     "(\"Listenindex überschreitet das Maximum (2)\")\n",
+                     "only 2 line(s), the editor needs the four record lines"});
     cases.push_back({"empty file", "",
                      "FILE: [lines] only 0 line(s): the editor needs the four record lines and refuses the image "
-                     "(\"Listenindex überschreitet das Maximum (0)\")\n"});
+                     "(\"Listenindex überschreitet das Maximum (0)\")\n",
+                     "only 0 line(s), the editor needs the four record lines"});
     {
         std::string bytes = Image();
         bytes.replace(bytes.find(":00000001FF") + 3, std::string::npos, std::string("\0rest\r\n", 7));
@@ -128,13 +136,47 @@ std::vector<CheckCase> CheckCases() {
                          "FILE:2: [hex] not hex digits: \"G3\" at positions 14-15; the editor stops opening the image "
                          "(\"'$G3' ist kein gültiger Integerwert\")\n"
                          "FILE:3: [checksum] checksum \"X1\" is not hex digits, the right one is D0\n"
-                         "FILE:4: [hex] not hex digits: \"Z0\" at positions 6-7; the editor cannot rebuild record 3 "
-                         "(\"'$Z0' ist kein gültiger Integerwert\")\n"});
+                         "FILE:4: [hex] not hex digits: \"Z0\" at positions 6-7; the editor stops opening the image "
+                         "(\"'$Z0' ist kein gültiger Integerwert\")\n",
+                         "conversion error in line 2 (\"'$G3' ist kein gültiger Integerwert\")",
+                         "FILE:2: [hex] not hex digits: \"G3\" at positions 14-15; the editor stops opening the image "
+                         "(\"'$G3' ist kein gültiger Integerwert\")\n"});
+        // A head that is no hex number stops the open only where the open rebuilds the record:
+        // record 2 is rebuilt when a row changes, and a line of another length never is.
+        auto heads = Lines(kR0, kZeros, std::string(32, '2'));
+        heads[2].replace(5, 2, "Z0");
+        heads[1] = ":1000Z000" + kZeros + "00" + "0";
+        cases.push_back({"hex in heads that are not rebuilt", qbtest::CrLf(heads),
+                         "FILE:2: [length] the record line is 44 characters long, not 43: the editor never stores a "
+                         "change of record 1, and saving cuts the line to 43 characters\n"
+                         "FILE:2: [hex] not hex digits: \"Z0\" at positions 6-7; the editor cannot rebuild record 1 "
+                         "(\"'$Z0' ist kein gültiger Integerwert\")\n"
+                         "FILE:3: [hex] not hex digits: \"Z0\" at positions 6-7; the editor cannot rebuild record 2 "
+                         "(\"'$Z0' ist kein gültiger Integerwert\")\n"
+                         + [] {
+                               std::string unknown;
+                               for (const auto& row : qb::can::kRows)
+                                   unknown += "FILE:3: [unknown-code] " + std::string(row.label) +
+                                              ": unknown value \"22\"; the editor ignores it and keeps the row as it "
+                                              "was (OFF in a freshly started editor)\n";
+                               return unknown;
+                           }()});
         auto temperature = Lines();
         temperature[3] = ":10003000" "01G5" "4E9C" + std::string(24, '0') + "00";
         cases.push_back({"hex in the temperature", qbtest::CrLf(temperature),
-                         "FILE:4: [hex] not hex digits: \"G5\" at positions 12-13; the editor cannot read the "
-                         "temperature and stops opening the image (\"'$G5' ist kein gültiger Integerwert\")\n"});
+                         "FILE:4: [hex] not hex digits: \"G5\" at positions 12-13; the editor stops opening the "
+                         "image (\"'$G5' ist kein gültiger Integerwert\")\n",
+                         "conversion error in line 4 (\"'$G5' ist kein gültiger Integerwert\")"});
+        auto missing = Lines();
+        missing[3].resize(11);
+        cases.push_back({"temperature missing", qbtest::CrLf(missing),
+                         "FILE:4: [length] the record line is 11 characters long, not 43: the editor never stores a "
+                         "change of record 3\n"
+                         "FILE:4: [hex] the temperature at positions 12-13 is missing; the editor stops opening the "
+                         "image (\"'' ist kein gültiger Integerwert\")\n",
+                         "conversion error in line 4 (\"'' ist kein gültiger Integerwert\")",
+                         "FILE:4: [hex] the temperature at positions 12-13 is missing; the editor stops opening the "
+                         "image (\"'' ist kein gültiger Integerwert\")\n"});
     }
     {
         auto lines = Lines();
@@ -156,7 +198,8 @@ std::vector<CheckCase> CheckCases() {
     }
     cases.push_back({"version", Image("00" "01" "00" "0000" "0000" "00000000000000" "01" "0a"),
                      "FILE:1: [version] version marker \"0a\" at positions 40-41, not \"0A\": the editor shows "
-                     "\"Quillbrook 4 ab Version 1.50 verwendbar ! .\" and ends\n"});
+                     "\"Quillbrook 4 ab Version 1.50 verwendbar ! .\" and ends\n",
+                     "version marker \"0a\", not \"0A\": probably not an image of this device"});
     cases.push_back(
         {"unknown-code", Image("02" "2A" "03" "9000" "0000" "00000000000000" "01" "0A", kZeros, "0002" + kZeros.substr(4),
                                "07" + kR3.substr(2)),
@@ -201,19 +244,59 @@ std::vector<CheckCase> CheckCases() {
     return cases;
 }
 
-TEST_F(EepTool, CheckPrintsEveryFindingWithItsLineAndExitsOneWhenThereIsAny) {
+TEST_F(EepTool, CheckPrintsTheVerdictThenEveryFindingWithItsLineAndExitsOneWhenThereIsAny) {
     for (const CheckCase& c : CheckCases()) {
         SCOPED_TRACE(c.name);
         const std::string path = File(c.bytes);
         const Result r = Run({"check", path});
-        EXPECT_EQ(r.out, Replace(c.expected, "FILE", path));
+        const Result all = Run({"check", "--all", path});
+        const bool ok = c.expected == "FILE: OK\n";
+        const auto findings = std::count(c.expected.begin(), c.expected.end(), '\n');
+        const std::string verdict =
+            ok ? "" : !c.refused.empty() ? "FILE: refused: " + c.refused + "\n"
+                    : "FILE: changed on save (" + std::to_string(findings) + (findings == 1 ? " finding)\n" : " findings)\n");
+        EXPECT_EQ(all.out, Replace(verdict + c.expected, "FILE", path));
+        EXPECT_EQ(r.out, Replace(verdict + (c.listed.empty() ? c.expected : c.listed), "FILE", path));
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, c.expected == "FILE: OK\n" ? 0 : 1);
+        EXPECT_EQ(r.status, ok ? 0 : 1);
+        EXPECT_EQ(all.status, r.status);
         // Quiet: the same status, nothing printed.
         const Result q = Run({"check", "-q", path});
         EXPECT_EQ(q.status, r.status);
         EXPECT_EQ(q.out + q.err, "");
     }
+}
+
+// Files met in the wild: EEPROM images of other devices share the .eep extension. The verdict
+// comes first; a refused file lists only why.
+TEST_F(EepTool, CheckSaysTheVerdictFirstOnRealWorldFiles) {
+    std::vector<std::string> avr;  // 23 records of zeros and the end-of-file line: 24 lines
+    for (int k = 0; k < 23; ++k) avr.push_back(qb::RecordWithChecksum(":10" + qb::ByteToHex(unsigned(k / 16)) +
+                                                                         qb::ByteToHex(unsigned(k * 16 % 256)) + "00" + kZeros + "00"));
+    avr.push_back(":00000001FF");
+    const std::string good = File(Image(), "good.eep");
+    const std::string two = File(qbtest::CrLf({":10000000" + std::string(32, 'F') + "10", ":00000001FF"}), "two.eep");
+    const std::string three = File(qbtest::CrLf({RecordLine("0000", kR0), ":0400100001020304E2", ":00000001FF"}), "three.eep");
+    const std::string other = File(qbtest::CrLf(avr), "other.eep");
+
+    const Result r = Run({"check", good, two, three, other});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, good + ": OK\n" +
+                         two + ": refused: only 2 line(s), the editor needs the four record lines\n" +
+                         two + ": [lines] only 2 line(s): the editor needs the four record lines and refuses the image "
+                               "(\"Listenindex überschreitet das Maximum (2)\")\n" +
+                         three + ": refused: only 3 line(s), the editor needs the four record lines\n" +
+                         three + ": [lines] only 3 line(s): the editor needs the four record lines and refuses the "
+                                 "image (\"Listenindex überschreitet das Maximum (3)\")\n" +
+                         other + ": refused: version marker \"00\", not \"0A\": probably not an image of this device\n" +
+                         other + ":1: [version] version marker \"00\" at positions 40-41, not \"0A\": the editor shows "
+                                 "\"Quillbrook 4 ab Version 1.50 verwendbar ! .\" and ends\n");
+    // --all adds what the editor never reaches.
+    const Result all = Run({"check", "--all", other});
+    EXPECT_EQ(all.out.substr(0, all.out.find('\n')), other + ": refused: version marker \"00\", not \"0A\": probably "
+                                                             "not an image of this device");
+    EXPECT_NE(all.out.find(other + ":4: [temperature] Temperatur: 00 (0°C) is outside 80 to 125"), std::string::npos)
+        << all.out;
 }
 
 TEST_F(EepTool, CheckOfSeveralFilesGoesOnPastOneThatCannotBeRead) {
@@ -223,8 +306,8 @@ TEST_F(EepTool, CheckOfSeveralFilesGoesOnPastOneThatCannotBeRead) {
 
     Result r = Run({"check", good, bad});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, good + ": OK\n" + bad +
-                         ":1: [version] version marker \"0B\" at positions 40-41, not \"0A\": the editor shows "
+    EXPECT_EQ(r.out, good + ": OK\n" + bad + ": refused: version marker \"0B\", not \"0A\": probably not an image of "
+                         "this device\n" + bad + ":1: [version] version marker \"0B\" at positions 40-41, not \"0A\": the editor shows "
                          "\"Quillbrook 4 ab Version 1.50 verwendbar ! .\" and ends\n");
 
     r = Run({"check", missing, good});
@@ -403,12 +486,36 @@ TEST_F(EepTool, DiffListsTheSettingsThatDifferInPageOrder) {
     EXPECT_EQ(r.err, "quillbrook-eep: " + dir.Path("gone.eep").toStdString() + ": cannot open: No such file or directory\n");
 }
 
+// --- the words of set
+
+// set names exactly the settings that show lists, in show's order; a name may be written in any
+// case, with its blanks as they come and its umlauts spelt out.
+TEST(EepSetWords, TheNamesAreShowsAndAreFoundHoweverTheyAreWritten) {
+    const qb::eep::Image shown = qb::eep::Analyse("");
+    ASSERT_EQ(qb::eep::Settables().size(), shown.settings.size());
+    for (std::size_t i = 0; i < shown.settings.size(); ++i) {
+        EXPECT_EQ(qb::eep::Settables()[i].name, shown.settings[i].name);
+        EXPECT_EQ(qb::eep::FindSetting(QString::fromStdString(shown.settings[i].name)), &qb::eep::Settables()[i]);
+    }
+    const std::pair<const char*, const char*> spellings[] = {
+        {"oeltemperatur warnung", "Öltemperatur Warnung"}, {"BEGRÜSSUNG  STUFE", "Begrüssung Stufe"},
+        {" begruessung ", "Begrüssung"},                  {"can id 43a", "CAN ID 43A"},
+    };
+    for (const auto& [written, name] : spellings) {
+        const qb::eep::Settable* found = qb::eep::FindSetting(QString::fromUtf8(written));
+        ASSERT_NE(found, nullptr) << written;
+        EXPECT_EQ(found->name, name);
+    }
+    EXPECT_EQ(qb::eep::FindSetting("Zeile"), nullptr);
+}
+
 // --- the command line
 
 TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
     const std::string f = File(Image());
     const std::string usage =
-        "Usage: quillbrook-eep show [--json] FILE | check [-q] FILE... | diff FILE1 FILE2\n"
+        "Usage: quillbrook-eep show [--json] FILE | check [-q] [--all] FILE... | diff FILE1 FILE2 |\n"
+        "       set [--dry-run] [-o OUT] FILE NAME=VALUE...\n"
         "Try 'quillbrook-eep --help' for more information.\n";
     const struct {
         std::vector<std::string> args;
@@ -423,6 +530,12 @@ TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
         {{"check", "--json", f}, "check: unknown option '--json'"},
         {{"diff", f}, "diff takes two FILEs"},
         {{"diff", "-q", f, f}, "diff: unknown option '-q'"},
+        {{"set", f}, "set takes FILE and at least one NAME=VALUE"},
+        {{"set", "--dry-run", f, "CAN Dongle"}, "set: \"CAN Dongle\" is not NAME=VALUE"},
+        {{"set", f, "CAN Dongle=ON", "-o"}, "set: missing value after '-o'"},
+        {{"set", "-q", f, "CAN Dongle=ON"}, "set: unknown option '-q'"},
+        {{"set", f, "Zeile 3=HI"}, "set: unknown setting \"Zeile 3\"; the settings are:\n" + qb::eep::SettingNamesList().substr(
+                                       0, qb::eep::SettingNamesList().size() - 1)},
     };
     for (const auto& c : cases) {
         const Result r = Run(c.args);

@@ -5,19 +5,21 @@ namespace qb::eep {
 
 std::string HelpText() {
     return R"HELP(NAME
-    quillbrook-eep - show, check and compare Quillbrook 4 settings images
+    quillbrook-eep - show, check, compare and change Quillbrook 4 settings images
 
 SYNOPSIS
     quillbrook-eep show [--json] FILE
-    quillbrook-eep check [-q] FILE...
+    quillbrook-eep check [-q] [--all] FILE...
     quillbrook-eep diff FILE1 FILE2
+    quillbrook-eep set [--dry-run] [-o OUT] FILE NAME=VALUE...
     quillbrook-eep --help | --version
 
 DESCRIPTION
     A Quillbrook 4 settings image (.eep) is an Intel HEX text file whose first four lines are
     the device's settings records 0 to 3. quillbrook-eep reads an image the way the Quillbrook 4
-    editor does and never writes it. Settings are named in the editor's own words, grouped by
-    the editor's pages: "Page 1", "Begrüssungsanzeige", "CAN Dongle", "Warneinstellungen".
+    editor does; show, check and diff never write it, and set changes it with the editor itself.
+    Settings are named in the editor's own words, grouped by the editor's pages: "Page 1",
+    "Begrüssungsanzeige", "CAN Dongle", "Warneinstellungen".
 
 COMMANDS
     show FILE
@@ -31,9 +33,17 @@ COMMANDS
                 takes as it stands.
 
     check FILE...
-        Prints, per file and with line numbers ("FILE:LINE: [class] text"), everything that
-        would make the editor refuse the image, ignore a value, or change something silently
-        when it opens and saves the image; "FILE: OK" when there is nothing. The classes:
+        Prints for each file first its verdict:
+          FILE: OK                         the editor takes the image as it is
+          FILE: changed on save (N findings)
+                                           the editor opens it, but ignores a value or
+                                           changes something silently when it saves it
+          FILE: refused: REASON            the editor does not open it: fewer than four
+                                           lines, a version marker other than "0A"
+                                           (probably not an image of this device), or a
+                                           conversion error
+        then the findings, with line numbers ("FILE:LINE: [class] text"). Of a refused image
+        only the findings that refuse it are listed. The classes:
           lines           fewer than four lines: the editor refuses the image
           nul-byte        a 00 byte ends the text: the editor drops the rest of the file
           line-break      line breaks other than CR LF, or none at the end
@@ -53,11 +63,44 @@ COMMANDS
           temperature     a warning temperature outside 80 to 125 °C
         What the editor does with an unknown value depends on what it showed before;
         check describes a freshly started editor.
-        -q, --quiet  prints no findings; only the exit status tells (a file that cannot be
-                     read is still named on the standard error output).
+        -q, --quiet  prints nothing; only the exit status tells (a file that cannot be read
+                     is still named on the standard error output).
+        --all        lists every finding of a refused image as well.
 
     diff FILE1 FILE2
         Prints the settings that differ, one "name: old -> new" per line, in page order.
+
+    set FILE NAME=VALUE...
+        Changes settings as the editor does: a freshly started Quillbrook 4 editor (without a
+        window) opens FILE, makes the changes through its controls in the order given, and
+        saves with "Datei speichern". Every byte written is the editor's own. NAME and VALUE
+        are the words of show; a name's letter case does not matter, and ä, ö, ü, ß may be
+        written ae, oe, ue, ss:
+          CAN Dongle, Multifunktionslenkrad, Warneinstellungen, Begrüssung and the five
+            "... runden" switches                         ON or OFF
+          Multifunktionslenkrad Stufe, Begrüssung Stufe   1 to 9
+          Startverhalten                                  OFF, Mod 1 or Mod 2
+          Anzeigeplatz 1 to Anzeigeplatz 7                Deaktiviert, Wassertemperatur,
+            Oeltemperatur, Ladelufttemperatur, Ladedruck, Batterie, Abgastemperatur,
+            Geschwindigkeit
+          Zeile 1, Zeile 2     up to eight characters: A-Z, 0-9, blank, * + - . : = and ¼;
+                               small letters become capitals, as in the editor
+          CAN ID 261 ... CAN ID 6C5, Öltemperatur Warnung  ON or OFF
+          Temperatur           80 to 125, with or without "°C"
+        What a user of the editor could not do is refused and nothing is written: a
+        character that the greeting line refuses, more than eight characters, a level or
+        temperature outside its range, a value that another slot shows, slot 1 or 2 while
+        Startverhalten is Mod 2, and whatever lies on a hidden page or behind a hidden or
+        disabled control (a CAN row while CAN Dongle is OFF, a greeting line while Begrüssung
+        is OFF, the warning while Warneinstellungen is OFF, Temperatur while Öltemperatur
+        Warnung is OFF, a level while its switch is OFF), unless an earlier NAME=VALUE of the
+        same command turns the switch on. A message box that the editor shows is printed on
+        the standard error output. A file that the editor refuses (see check) is not changed.
+        When the editor would write the bytes that FILE holds, FILE is left alone. set runs
+        in the helper program quillbrook-eep-set, which needs no display.
+        -o OUT, --output=OUT
+                   saves with "Datei speichern unter ..." to OUT instead, FILE stays as it is.
+        --dry-run  prints what would change, as diff does, and writes nothing.
 
 EXIT STATUS
     show   0 done; 2 a file cannot be read or the command line is wrong.
@@ -65,6 +108,8 @@ EXIT STATUS
            something in at least one; 2 a file cannot be read or the command line is wrong.
     diff   0 the settings are equal; 1 they differ; 2 a file cannot be read or the command
            line is wrong.
+    set    0 written (or nothing to change); 1 a setting refused; 2 the file cannot be used
+           or written, or the command line is wrong (an unknown NAME lists the names).
 
 EXAMPLES
     quillbrook-eep show File/car.eep
@@ -72,6 +117,12 @@ EXAMPLES
     quillbrook-eep check File/*.eep
     quillbrook-eep check -q File/car.eep && echo "the editor takes it as it is"
     quillbrook-eep diff before.eep after.eep
+    quillbrook-eep set File/van.eep "CAN Dongle=ON" "CAN ID 43A=ON" "Begrüssung=ON" \
+        "Zeile 1=Hallo"
+    quillbrook-eep set --dry-run File/van.eep "Anzeigeplatz 1=Batterie"
+    quillbrook-eep set -o File/warm.eep File/template.eep "Warneinstellungen=ON" \
+        "Öltemperatur Warnung=ON" "Temperatur=95°C"
+    for f in File/*.eep; do quillbrook-eep set "$f" "Oeltemperatur runden=ON"; done
 )HELP";
 }
 

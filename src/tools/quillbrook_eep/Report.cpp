@@ -1,9 +1,11 @@
 #include "tools/quillbrook_eep/Report.h"
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 
 #include "Version.h"
@@ -16,7 +18,7 @@
 #include "records/Record0Layout.h"
 #include "records/SlotCodes.h"
 #include "records/WarningTable.h"
-
+#include "tools/quillbrook_eep/Assignments.h"
 
 namespace qb::eep {
 
@@ -50,25 +52,8 @@ string UpperAscii(string_view text) {
     return upper;
 }
 
-void AppendUtf8(string& out, char32_t ch) {
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-}
-
 // Code-page bytes as UTF-8 text, by the editor's code page.
-string Utf8OfBytes(string_view bytes) {
-    string text;
-    for (char c : bytes) AppendUtf8(text, greeting::CharOfByte(static_cast<unsigned char>(c)));
-    return text;
-}
+string Utf8OfBytes(string_view bytes) { return greeting::TextOfBytes(bytes).toStdString(); }
 
 // A text in double quotes: control characters as \xNN, '"' and '\' behind a backslash.
 string Quote(string_view utf8) {
@@ -103,25 +88,37 @@ string SpacedPairs(string_view digits) {
     return out;
 }
 
-string JsonString(string_view utf8) {
-    string out = "\"";
-    for (char ch : utf8) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    out += "\\u00" + ByteToHex(c);
-                } else {
-                    out += ch;
-                }
+// The conversion error that ends the editor's open of an image in this record line, if any.
+// The open reads the greeting lines and the temperature as hex numbers, and every record that
+// it rebuilds has its line head read as hex for the checksum: records 0, 1 and 3 always, record
+// 2 when a row changes, which in a freshly started editor is when any row holds 00 or 01. A
+// line that is not 43 characters long is never rebuilt.
+std::optional<string> OpenError(int record, string_view line) {
+    auto firstBad = [&](int from, int to) -> std::optional<string> {
+        for (int p = from; p < to; p += 2) {
+            const string_view pair = At(line, p, 2);
+            if (pair.size() < 2) break;
+            if (HexPairValue(pair) < 0) return ConversionError("$" + string(pair)).message();
+        }
+        return std::nullopt;
+    };
+    if (record == 1)
+        if (auto error = firstBad(kDataPosition, kChecksumPosition)) return error;
+    if (record == 3) {
+        try {
+            HexTextToInt64(warning::PairAt(line, warning::kTemperaturePosition));
+        } catch (const AppError& e) {
+            return e.message();
         }
     }
-    return out + "\"";
+    bool rebuilt = true;
+    if (record == 2) {
+        rebuilt = false;
+        for (const can::CanRow& row : can::kRows)
+            if (can::ReadRow(line, row.dataByte) != can::RowValue::Other) rebuilt = true;
+    }
+    if (rebuilt && line.size() == kRecordLineLength) return firstBad(kByteCountPosition, kDataPosition);
+    return std::nullopt;
 }
 
 // What a line holds at a place, as it stands; "missing" where the line ends before it.
@@ -136,7 +133,7 @@ public:
 
 private:
     void Find(int line, FindingKind kind, string text, int page = kNoSetting, string setting = {}) {
-        image_.findings.push_back({line, kind, std::move(text), page, std::move(setting)});
+        image_.findings.push_back({line, kind, std::move(text), page, std::move(setting), {}});
     }
     Setting& Add(int page, int line, string name, string_view stored) {
         Setting s;
@@ -194,6 +191,8 @@ void Reader::Read(string_view bytes) {
              "only " + std::to_string(lines.size()) + " line(s): the editor needs the four record lines and " +
                  "refuses the image (\"" + ListIndexError(static_cast<long long>(lines.size())).message() + "\")",
              kAnySetting);
+        image_.findings.back().refusal =
+            "only " + std::to_string(lines.size()) + " line(s), the editor needs the four record lines";
     }
     for (int k = 0; k < kPageCount; ++k) {
         const bool present = static_cast<std::size_t>(k) < lines.size();
@@ -257,8 +256,7 @@ void Reader::RecordLine(int record, string_view line) {
     // right checksum can be computed.
     bool covered = line.size() >= static_cast<std::size_t>(kChecksumPosition - 1);
     string bad;
-    string editorError;
-    int badPage = kNoSetting;
+    string headError;
     auto badPair = [&](int position, string_view pair) {
         if (!bad.empty()) bad += ", ";
         bad += Shown(pair) + " at " + Positions(position, 2);
@@ -272,22 +270,23 @@ void Reader::RecordLine(int record, string_view line) {
         if (HexPairValue(pair) >= 0) continue;
         covered = false;
         badPair(p, pair);
-        if (editorError.empty()) {
-            const string error = "\"" + ConversionError("$" + string(pair)).message() + "\"";
-            if (p < kDataPosition) {
-                editorError = "; the editor cannot rebuild " + rec + " (" + error + ")";
-            } else if (record == 1) {
-                // The greeting lines are read as hex text when the image is opened.
-                editorError = "; the editor stops opening the image (" + error + ")";
-                badPage = 1;
-            } else if (record == 3 && p == warning::kTemperaturePosition) {
-                editorError = "; the editor cannot read the temperature and stops opening the image (" + error + ")";
-            }
-        }
+        if (p < kDataPosition && headError.empty()) headError = ConversionError("$" + string(pair)).message();
     }
     const string_view checksum = At(line, kChecksumPosition, 2);
     if (!covered && checksum.size() == 2 && HexPairValue(checksum) < 0) badPair(kChecksumPosition, checksum);
-    if (!bad.empty()) Find(n, FindingKind::Hex, "not hex digits: " + bad + editorError, badPage);
+    const std::optional<string> openError = OpenError(record, line);
+    if (!bad.empty() || openError) {
+        string text = bad.empty() ? "the temperature at " + Positions(warning::kTemperaturePosition, 2) + " is missing"
+                                  : "not hex digits: " + bad;
+        if (openError)
+            text += "; the editor stops opening the image (\"" + *openError + "\")";
+        else if (!headError.empty())
+            text += "; the editor cannot rebuild " + rec + " (\"" + headError + "\")";
+        Find(n, FindingKind::Hex, std::move(text), openError ? kAnySetting : kNoSetting);
+        if (openError)
+            image_.findings.back().refusal =
+                "conversion error in line " + std::to_string(n) + " (\"" + *openError + "\")";
+    }
 
     const string_view count = At(line, kByteCountPosition, 2);
     if (HexPairValue(count) >= 0 && count != kDataByteCount)
@@ -374,12 +373,16 @@ void Reader::Record0(string_view line, bool present) {
     if (!HasVersionMarker(line)) {
         v.note = version.empty() ? string(kMissing) : "the editor refuses the image";
         // Without a line 0 the image is refused for its missing lines already.
-        if (present)
+        if (present) {
+            const string marker = version.empty() ? string("missing") : Shown(version);
             Find(n, FindingKind::Version,
-             "version marker " + (version.empty() ? string("missing") : Shown(version)) + " at " +
-                 Positions(kVersionPosition, kVersionMarker.size()) + ", not \"" + string(kVersionMarker) +
-                 "\": the editor shows \"" + string(kVersionMessage) + "\" and ends",
-             kAnySetting);
+                 "version marker " + marker + " at " + Positions(kVersionPosition, kVersionMarker.size()) +
+                     ", not \"" + string(kVersionMarker) + "\": the editor shows \"" + string(kVersionMessage) +
+                     "\" and ends",
+                 kAnySetting);
+            image_.findings.back().refusal = "version marker " + marker + ", not \"" + string(kVersionMarker) +
+                                             "\": probably not an image of this device";
+        }
     }
 }
 
@@ -524,8 +527,8 @@ struct FileBytes {
 
 // The file's bytes as the editor reads them: only a regular file of at most 64 MiB, so that a
 // device, a pipe or an endless file is refused before a byte is read.
-FileBytes ReadFile(const string& path) {
-    qb::FileBytes read = qb::ReadFileBytes(QString::fromLocal8Bit(path));
+FileBytes ReadFile(const QString& path) {
+    qb::FileBytes read = qb::ReadFileBytes(path);
     FileBytes file;
     switch (read.refusal) {
         case ReadRefusal::None:
@@ -548,7 +551,9 @@ string CannotOpen(const string& path, const string& why) {
 
 int Usage(string& err, const string& problem) {
     err += string(kProgram) + ": " + problem + "\n";
-    err += "Usage: " + string(kProgram) + " show [--json] FILE | check [-q] FILE... | diff FILE1 FILE2\n";
+    err += "Usage: " + string(kProgram) +
+           " show [--json] FILE | check [-q] [--all] FILE... | diff FILE1 FILE2 |\n"
+           "       set [--dry-run] [-o OUT] FILE NAME=VALUE...\n";
     err += "Try '" + string(kProgram) + " --help' for more information.\n";
     return 2;
 }
@@ -608,33 +613,70 @@ string ShowText(const Image& image) {
 }
 
 string ShowJson(const Image& image, string_view fileName) {
-    string out = "{\n  \"file\": " + JsonString(fileName) + ",\n  \"pages\": [";
+    auto q = [](string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); };
+    QJsonArray pages;
     for (int page = 0; page < kPageCount; ++page) {
-        out += page == 0 ? "\n" : ",\n";
-        out += "    {\"title\": " + JsonString(kPageTitles[static_cast<std::size_t>(page)]) + ", \"settings\": [";
-        bool first = true;
+        QJsonArray settings;
         for (const Setting& s : image.settings) {
             if (s.page != page) continue;
-            out += first ? "\n" : ",\n";
-            first = false;
-            out += "      {\"name\": " + JsonString(s.name) + ", \"value\": " + JsonString(s.value) +
-                   ", \"stored\": " + JsonString(Utf8OfBytes(s.stored)) +
-                   ", \"note\": " + (s.note.empty() ? string("null") : JsonString(s.note)) +
-                   ", \"line\": " + std::to_string(s.line) + "}";
+            settings.append(QJsonObject{{"name", q(s.name)},
+                                        {"value", q(s.value)},
+                                        {"stored", greeting::TextOfBytes(s.stored)},
+                                        {"note", s.note.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(q(s.note))},
+                                        {"line", s.line}});
         }
-        out += "\n    ]}";
+        pages.append(QJsonObject{{"title", q(kPageTitles[static_cast<std::size_t>(page)])}, {"settings", settings}});
     }
-    return out + "\n  ]\n}\n";
+    const QJsonObject root{{"file", QString::fromLocal8Bit(fileName.data(), static_cast<qsizetype>(fileName.size()))},
+                           {"pages", pages}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
 }
 
-string CheckText(const Image& image, string_view fileName) {
-    if (image.findings.empty()) return string(fileName) + ": OK\n";
-    string out;
+std::vector<const Finding*> Refusals(const Image& image) {
+    // The editor meets them in this order: too few lines end the open before anything is
+    // decoded; the version message comes first in the decoding, which then goes on until a
+    // conversion error ends it.
+    const Finding* version = nullptr;
+    const Finding* conversion = nullptr;
     for (const Finding& f : image.findings) {
-        out += fileName;
-        if (f.line > 0) out += ":" + std::to_string(f.line);
-        out += ": [" + string(KindName(f.kind)) + "] " + f.text + "\n";
+        if (f.refusal.empty()) continue;
+        if (f.kind == FindingKind::Lines) return {&f};
+        if (f.kind == FindingKind::Version)
+            version = version ? version : &f;
+        else
+            conversion = conversion ? conversion : &f;
     }
+    std::vector<const Finding*> met;
+    for (const Finding* f : {version, conversion})
+        if (f) met.push_back(f);
+    return met;
+}
+
+namespace {
+
+string Listed(const Finding& f, string_view fileName) {
+    string out(fileName);
+    if (f.line > 0) out += ":" + std::to_string(f.line);
+    return out + ": [" + string(KindName(f.kind)) + "] " + f.text + "\n";
+}
+
+}  // namespace
+
+string CheckText(const Image& image, string_view fileName, bool all) {
+    if (image.findings.empty()) return string(fileName) + ": OK\n";
+    const std::vector<const Finding*> refusals = Refusals(image);
+    string out(fileName);
+    if (!refusals.empty()) {
+        out += ": refused: " + refusals.front()->refusal + "\n";
+        if (!all) {
+            for (const Finding* f : refusals) out += Listed(*f, fileName);
+            return out;
+        }
+    } else {
+        const std::size_t n = image.findings.size();
+        out += ": changed on save (" + std::to_string(n) + (n == 1 ? " finding)\n" : " findings)\n");
+    }
+    for (const Finding& f : image.findings) out += Listed(f, fileName);
     return out;
 }
 
@@ -650,77 +692,107 @@ std::vector<string> DiffLines(const Image& a, const Image& b) {
     return lines;
 }
 
-int Run(const std::vector<string>& args, string& out, string& err) {
-    std::vector<string> options;
-    std::vector<string> operands;
-    bool onlyOperands = false;
-    for (const string& arg : args) {
-        if (!onlyOperands && arg == "--") {
-            onlyOperands = true;
-        } else if (!onlyOperands && arg.size() > 1 && arg[0] == '-') {
-            if (arg == "--help" || arg == "-h") {
-                out += HelpText();
-                return 0;
+int Run(const std::vector<string>& args, string& out, string& err, const SetRunner& set) {
+    // The command is the first argument that is no option (nor the value of -o).
+    QStringList arguments{QString::fromLatin1(kProgram)};
+    for (const string& arg : args) arguments << QString::fromLocal8Bit(arg.data(), static_cast<qsizetype>(arg.size()));
+    QString command;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == QLatin1String("--")) {
+            if (i + 1 < arguments.size()) {
+                command = arguments[i + 1];
+                arguments.removeAt(i + 1);
             }
-            if (arg == "--version") {
-                out += string(kProgram) + " " + qb::kVersion + "\n";
-                return 0;
-            }
-            options.push_back(arg);
-        } else {
-            operands.push_back(arg);
+            break;
         }
+        if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
+            ++i;
+            continue;
+        }
+        if (arg.size() > 1 && arg.startsWith(QLatin1Char('-'))) continue;
+        command = arg;
+        arguments.removeAt(i);
+        break;
     }
-    if (operands.empty()) return Usage(err, "missing command");
-    const string command = operands.front();
-    operands.erase(operands.begin());
-    auto onlyOptions = [&](std::initializer_list<string_view> allowed) -> std::optional<string> {
-        for (const string& o : options)
-            if (std::find(allowed.begin(), allowed.end(), o) == allowed.end()) return o;
-        return std::nullopt;
-    };
-    auto has = [&](string_view a, string_view b) {
-        return std::any_of(options.begin(), options.end(), [&](const string& o) { return o == a || o == b; });
-    };
 
-    if (command == "show") {
-        if (const auto bad = onlyOptions({"--json"})) return Usage(err, "show: unknown option '" + *bad + "'");
+    // One parser per command; each knows --help and --version as well.
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    const QCommandLineOption help(QStringList{"h", "help"});
+    const QCommandLineOption version("version");
+    const QCommandLineOption json("json");
+    const QCommandLineOption quiet(QStringList{"q", "quiet"});
+    const QCommandLineOption all("all");
+    const QCommandLineOption dryRun("dry-run");
+    const QCommandLineOption output(QStringList{"o", "output"}, QString(), QStringLiteral("OUT"));
+    parser.addOptions({help, version});
+    if (command == QLatin1String("show")) parser.addOption(json);
+    if (command == QLatin1String("check")) parser.addOptions({quiet, all});
+    if (command == QLatin1String("set")) parser.addOptions({dryRun, output});
+    const bool parsed = parser.parse(arguments);
+    if (parser.isSet(help)) {
+        out += HelpText();
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        out += string(kProgram) + " " + qb::kVersion + "\n";
+        return 0;
+    }
+    if (command.isEmpty()) return Usage(err, "missing command");
+    const string name = command.toStdString();
+    if (command != QLatin1String("show") && command != QLatin1String("check") && command != QLatin1String("diff") &&
+        command != QLatin1String("set"))
+        return Usage(err, "unknown command '" + name + "'");
+    if (!parsed) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (unknown.isEmpty()) {
+            // Qt's sentence ("Missing value after '-o'.") as the rest of the line.
+            QString problem = parser.errorText();
+            if (problem.endsWith(QLatin1Char('.'))) problem.chop(1);
+            if (!problem.isEmpty()) problem[0] = problem[0].toLower();
+            return Usage(err, name + ": " + problem.toStdString());
+        }
+        const QString& option = unknown.constFirst();
+        return Usage(err, name + ": unknown option '" + (option.size() == 1 ? "-" : "--") + option.toStdString() + "'");
+    }
+    QStringList operands = parser.positionalArguments();
+    auto local = [](const QString& text) { return text.toLocal8Bit().toStdString(); };
+
+    if (command == QLatin1String("show")) {
         if (operands.size() != 1) return Usage(err, "show takes one FILE");
         const FileBytes file = ReadFile(operands[0]);
         if (!file.ok) {
-            err += CannotOpen(operands[0], file.error);
+            err += CannotOpen(local(operands[0]), file.error);
             return 2;
         }
         const Image image = Analyse(file.bytes);
-        out += has("--json", "--json") ? ShowJson(image, operands[0]) : ShowText(image);
+        out += parser.isSet(json) ? ShowJson(image, local(operands[0])) : ShowText(image);
         return 0;
     }
-    if (command == "check") {
-        if (const auto bad = onlyOptions({"-q", "--quiet"})) return Usage(err, "check: unknown option '" + *bad + "'");
-        if (operands.empty()) return Usage(err, "check takes at least one FILE");
-        const bool quiet = has("-q", "--quiet");
+    if (command == QLatin1String("check")) {
+        if (operands.isEmpty()) return Usage(err, "check takes at least one FILE");
         int status = 0;
-        for (const string& path : operands) {
+        for (const QString& path : operands) {
             const FileBytes file = ReadFile(path);
             if (!file.ok) {
-                err += CannotOpen(path, file.error);
+                err += CannotOpen(local(path), file.error);
                 status = 2;
                 continue;
             }
             const Image image = Analyse(file.bytes);
             if (!image.findings.empty()) status = std::max(status, 1);
-            if (!quiet) out += CheckText(image, path);
+            if (!parser.isSet(quiet)) out += CheckText(image, local(path), parser.isSet(all));
         }
         return status;
     }
-    if (command == "diff") {
-        if (const auto bad = onlyOptions({})) return Usage(err, "diff: unknown option '" + *bad + "'");
+    if (command == QLatin1String("diff")) {
         if (operands.size() != 2) return Usage(err, "diff takes two FILEs");
         Image images[2];
         for (int i = 0; i < 2; ++i) {
-            const FileBytes file = ReadFile(operands[static_cast<std::size_t>(i)]);
+            const FileBytes file = ReadFile(operands[i]);
             if (!file.ok) {
-                err += CannotOpen(operands[static_cast<std::size_t>(i)], file.error);
+                err += CannotOpen(local(operands[i]), file.error);
                 return 2;
             }
             images[i] = Analyse(file.bytes);
@@ -729,7 +801,29 @@ int Run(const std::vector<string>& args, string& out, string& err) {
         for (const string& line : lines) out += line + "\n";
         return lines.empty() ? 0 : 1;
     }
-    return Usage(err, "unknown command '" + command + "'");
+
+    // set FILE NAME=VALUE...
+    if (operands.size() < 2) return Usage(err, "set takes FILE and at least one NAME=VALUE");
+    if (parser.isSet(output) && parser.value(output).isEmpty()) return Usage(err, "set: -o needs a file name");
+    SetRequest request;
+    request.file = operands.takeFirst();
+    request.output = parser.value(output);
+    request.dryRun = parser.isSet(dryRun);
+    // Every NAME=VALUE is read before the file is opened: a misspelt name costs no editor.
+    for (const QString& argument : operands) {
+        ParsedAssignment parsedAssignment = ParseAssignment(argument);
+        if (!parsedAssignment.assignment) {
+            if (parsedAssignment.status == 2) return Usage(err, "set: " + parsedAssignment.error);
+            err += string(kProgram) + ": set: " + parsedAssignment.error + "\n";
+            return parsedAssignment.status;
+        }
+        request.assignments.push_back(std::move(*parsedAssignment.assignment));
+    }
+    if (!set) {
+        err += string(kProgram) + ": set is not available in this build\n";
+        return 2;
+    }
+    return set(request, out, err);
 }
 
 }  // namespace qb::eep

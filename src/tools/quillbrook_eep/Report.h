@@ -6,6 +6,7 @@
 //  - which settings two images hold differently (diff).
 // Every position, code and text comes from the record layouts in src/records/ and the image
 // routines in src/image/; nothing here knows a position of its own.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,10 @@ struct Finding {
     std::string text;  // UTF-8
     int page = kNoSetting;  // kNoSetting, kAnySetting, or the page whose settings may change
     std::string setting;    // with a page: the one setting that may change (empty: any of the page)
+    // Why the editor refuses the image, when it does: the open ends with this message (fewer
+    // than four lines, a conversion error) or the program ends (the version marker). Empty for a
+    // finding that the editor lives with.
+    std::string refusal;
 };
 
 // An image file as the editor reads it.
@@ -78,14 +83,25 @@ Image Analyse(std::string_view bytes);
 std::string ShowText(const Image& image);
 // The same as JSON: {"file": ..., "pages": [{"title": ..., "settings": [{...}, ...]}, ...]}.
 std::string ShowJson(const Image& image, std::string_view fileName);
-// The findings of one file, one per line ("FILE:LINE: [class] text"), or "FILE: OK".
-std::string CheckText(const Image& image, std::string_view fileName);
+// The findings of the image that the editor meets when it opens the image and refuses it: the
+// first of fewer than four lines, the version marker and the first conversion error; none for
+// an image that the editor opens.
+std::vector<const Finding*> Refusals(const Image& image);
+// The verdict on one file as its first line ("FILE: OK", "FILE: changed on save (N findings)",
+// "FILE: refused: reason"), then the findings, one per line ("FILE:LINE: [class] text"). A
+// refused file lists only the findings that refuse it, unless all is set.
+std::string CheckText(const Image& image, std::string_view fileName, bool all = false);
 // The settings that differ, one "name: old -> new" each, in page order.
 std::vector<std::string> DiffLines(const Image& a, const Image& b);
 
-// The program: the arguments behind the program's name; what it prints goes to out and err.
-// Returns the exit status.
-int Run(const std::vector<std::string>& args, std::string& out, std::string& err);
+struct SetRequest;
+// The command `set`, which needs the editor's main window: the tool's executable supplies it
+// (SetCommand.h); without it `set` is not available.
+using SetRunner = std::function<int(const SetRequest& request, std::string& out, std::string& err)>;
+
+// The program: the arguments behind the program's name, in the local 8-bit encoding; what it
+// prints goes to out and err. Returns the exit status.
+int Run(const std::vector<std::string>& args, std::string& out, std::string& err, const SetRunner& set = {});
 
 // The text of --help.
 std::string HelpText();

@@ -1,11 +1,26 @@
-// quillbrook-eep: shows, checks and compares Quillbrook 4 settings images from the command line.
+// quillbrook-eep: shows, checks, compares and changes Quillbrook 4 settings images from the
+// command line.
+//
+// The program is built twice from this file. quillbrook-eep itself needs Qt Core only, so that
+// show, check and diff start as fast as a Core program does; for set it runs its helper
+// quillbrook-eep-set, which carries the editor's main window (Qt Widgets) and does the work.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "tools/quillbrook_eep/Assignments.h"
 #include "tools/quillbrook_eep/Report.h"
+
+#ifdef QB_EEP_SET_HELPER
+#include "tools/quillbrook_eep/SetCommand.h"
+#else
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#endif
 
 namespace {
 
@@ -16,13 +31,54 @@ bool WriteAll(std::FILE* stream, const std::string& text) {
     return std::fflush(stream) == 0 && !std::ferror(stream);
 }
 
+#ifndef QB_EEP_SET_HELPER
+// set, run by the helper beside the program (or in the folder the installation puts it in),
+// on the same standard input and outputs; its exit status is the program's.
+int RunSetInHelper(const qb::eep::SetRequest& request, std::string&, std::string& err) {
+    static char name[] = "quillbrook-eep";
+    static char* argv[] = {name, nullptr};
+    static int argc = 1;
+    const QCoreApplication app(argc, argv);  // knows where the program lies
+#ifdef Q_OS_WIN
+    const QString helperName = QStringLiteral("quillbrook-eep-set.exe");
+#else
+    const QString helperName = QStringLiteral("quillbrook-eep-set");
+#endif
+    const QDir here(QCoreApplication::applicationDirPath());
+    QString helper = here.filePath(helperName);
+    if (!QFileInfo(helper).isExecutable()) helper = QDir(here.filePath(QStringLiteral(QB_EEP_HELPER_DIR))).filePath(helperName);
+    if (!QFileInfo(helper).isExecutable()) {
+        err += "quillbrook-eep: set needs its helper " + helperName.toStdString() + ", which is not installed\n";
+        return 2;
+    }
+    QStringList arguments{QStringLiteral("set")};
+    if (request.dryRun) arguments << QStringLiteral("--dry-run");
+    if (!request.output.isEmpty()) arguments << QStringLiteral("--output") << request.output;
+    arguments << QStringLiteral("--") << request.file;
+    for (const qb::eep::Assignment& a : request.assignments) arguments << a.argument;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    process.start(helper, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
+        err += "quillbrook-eep: set: " + helper.toStdString() + " failed: " + process.errorString().toStdString() + "\n";
+        return 2;
+    }
+    return process.exitCode();
+}
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string out;
     std::string err;
-    int status = qb::eep::Run(args, out, err);
+#ifdef QB_EEP_SET_HELPER
+    int status = qb::eep::Run(args, out, err, qb::eep::RunSet);
+#else
+    int status = qb::eep::Run(args, out, err, RunSetInHelper);
+#endif
     if (!WriteAll(stdout, out)) {
         err += "quillbrook-eep: cannot write the output: " + std::string(std::strerror(errno)) + "\n";
         status = 2;

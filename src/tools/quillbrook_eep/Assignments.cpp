@@ -1,0 +1,177 @@
+#include "tools/quillbrook_eep/Assignments.h"
+
+#include "image/QtText.h"
+#include "records/CanLayout.h"
+#include "records/Captions.h"
+#include "records/Greeting.h"
+#include "records/Record0Layout.h"
+#include "records/SlotCodes.h"
+#include "records/WarningTable.h"
+
+namespace qb::eep {
+
+namespace {
+
+using std::string;
+
+std::vector<Settable> BuildSettables() {
+    using namespace record0;
+    std::vector<Settable> settables;
+    // The order of `show`: record 0's fields and its version marker, the greeting lines, the
+    // CAN rows, the warning.
+    for (const Field& field : kFields) {
+        switch (field.kind) {
+            case FieldKind::Switch:
+            case FieldKind::Flag: settables.push_back({SettingKind::Switch, FieldName(field.id), field.id}); break;
+            case FieldKind::Level: settables.push_back({SettingKind::Level, FieldName(field.id), field.id}); break;
+            case FieldKind::StartBehaviour: settables.push_back({SettingKind::Start, FieldName(field.id), field.id}); break;
+            case FieldKind::Slot:
+                settables.push_back({SettingKind::Slot, FieldName(field.id), field.id - kSlot1 + 1});
+                break;
+            case FieldKind::Reserved: break;
+        }
+    }
+    settables.push_back({SettingKind::Fixed, string(kVersionName), 0});
+    for (std::size_t i = 0; i < greeting::kLines.size(); ++i)
+        settables.push_back({SettingKind::GreetingLine, string(greeting::kLines[i].name), static_cast<int>(i)});
+    for (const can::CanRow& row : can::kRows) settables.push_back({SettingKind::CanRow, row.label, row.dataByte});
+    settables.push_back({SettingKind::WarningSwitch, string(warning::kWarningTitle), 0});
+    settables.push_back({SettingKind::Temperature, string(warning::kTemperatureName), 0});
+    settables.push_back({SettingKind::Fixed, string(warning::kRawValueName), 0});
+    return settables;
+}
+
+// A name as it is compared: lower case, single blanks, umlauts and ß spelt out.
+QString Folded(const QString& name) {
+    QString folded = name.simplified().toLower();
+    folded.replace(QChar(u'ä'), QLatin1String("ae"));
+    folded.replace(QChar(u'ö'), QLatin1String("oe"));
+    folded.replace(QChar(u'ü'), QLatin1String("ue"));
+    folded.replace(QChar(u'ß'), QLatin1String("ss"));
+    return folded;
+}
+
+bool SameWord(const QString& given, std::string_view word) {
+    return given.compare(ToQ(word), Qt::CaseInsensitive) == 0;
+}
+
+string Utf8(const QString& text) { return text.toStdString(); }
+
+ParsedAssignment Refused(const QString& argument, const string& why) {
+    ParsedAssignment result;
+    result.status = 1;
+    result.error = Utf8(argument) + ": " + why;
+    return result;
+}
+
+}  // namespace
+
+const std::vector<Settable>& Settables() {
+    static const std::vector<Settable> settables = BuildSettables();
+    return settables;
+}
+
+const Settable* FindSetting(const QString& name) {
+    const QString wanted = Folded(name);
+    for (const Settable& setting : Settables())
+        if (Folded(ToQ(setting.name)) == wanted) return &setting;
+    return nullptr;
+}
+
+string SettingNamesList() {
+    string list;
+    for (const Settable& setting : Settables())
+        if (setting.kind != SettingKind::Fixed) list += "  " + setting.name + "\n";
+    return list;
+}
+
+ParsedAssignment ParseAssignment(const QString& argument) {
+    ParsedAssignment result;
+    const qsizetype equals = argument.indexOf(QLatin1Char('='));
+    if (equals < 0) {
+        result.status = 2;
+        result.error = "\"" + Utf8(argument) + "\" is not NAME=VALUE";
+        return result;
+    }
+    const QString name = argument.left(equals);
+    const QString given = argument.mid(equals + 1);
+    const Settable* setting = FindSetting(name);
+    if (!setting) {
+        result.status = 2;
+        result.error = "unknown setting \"" + Utf8(name.simplified()) + "\"; the settings are:\n" + SettingNamesList();
+        result.error.pop_back();  // the usage hint follows on the next line
+        return result;
+    }
+    Assignment a;
+    a.setting = setting;
+    a.argument = argument;
+    const QString value = given.trimmed();
+    switch (setting->kind) {
+        case SettingKind::Switch:
+        case SettingKind::CanRow:
+        case SettingKind::WarningSwitch:
+            if (SameWord(value, kOnCaption))
+                a.value = ToQ(kOnCaption);
+            else if (SameWord(value, kOffCaption))
+                a.value = ToQ(kOffCaption);
+            else
+                return Refused(argument, setting->name + " is ON or OFF");
+            break;
+        case SettingKind::Start: {
+            using record0::StartMode;
+            const QString compact = QString(value).remove(QLatin1Char(' '));
+            for (StartMode mode : {StartMode::Off, StartMode::Mod1, StartMode::Mod2}) {
+                if (SameWord(compact, QString(ToQ(record0::StartCaption(mode))).remove(QLatin1Char(' ')).toStdString()))
+                    a.value = ToQ(record0::StartCaption(mode));
+            }
+            if (a.value.isEmpty()) return Refused(argument, setting->name + " is OFF, Mod 1 or Mod 2");
+            break;
+        }
+        case SettingKind::Level: {
+            bool ok = false;
+            a.number = value.toInt(&ok);
+            if (!ok) return Refused(argument, setting->name + " is a level from 1 to 9");
+            a.value = QString::number(a.number);
+            break;
+        }
+        case SettingKind::Temperature: {
+            // "95", "95°C" or "95 °C".
+            QString number = value;
+            if (number.endsWith(QStringLiteral("°C"), Qt::CaseInsensitive)) number = number.chopped(2).trimmed();
+            bool ok = false;
+            a.number = number.toInt(&ok);
+            if (!ok)
+                return Refused(argument, setting->name + " is a temperature from " + std::to_string(warning::kMinTemperature) +
+                                             " to " + std::to_string(warning::kMaxTemperature) + " (°C)");
+            a.value = ToQ(warning::DegreesText(a.number));
+            break;
+        }
+        case SettingKind::Slot: {
+            if (SameWord(value, kDeaktiviert)) a.value = ToQ(kDeaktiviert);
+            for (std::string_view name : kValueNames)
+                if (SameWord(value, name)) a.value = ToQ(name);
+            if (a.value.isEmpty()) {
+                string names = string(kDeaktiviert);
+                for (std::string_view name : kValueNames) names += ", " + string(name);
+                return Refused(argument, setting->name + " is one of " + names);
+            }
+            break;
+        }
+        case SettingKind::GreetingLine:
+            // As typed; the double quotes that `show` puts around a line may enclose it (a
+            // double quote is no character of a line).
+            a.value = given;
+            if (a.value.size() >= 2 && a.value.startsWith(QLatin1Char('"')) && a.value.endsWith(QLatin1Char('"')))
+                a.value = a.value.mid(1, a.value.size() - 2);
+            break;
+        case SettingKind::Fixed:
+            if (setting->name == record0::kVersionName)
+                return Refused(argument, "the editor has no control for the version marker: it keeps the file's");
+            return Refused(argument, "the editor takes " + setting->name + " from its threshold table: set " +
+                                         string(warning::kTemperatureName) + " instead");
+    }
+    result.assignment = std::move(a);
+    return result;
+}
+
+}  // namespace qb::eep

@@ -1,0 +1,69 @@
+#pragma once
+// The words of `quillbrook-eep set`: the settings it names, as `show` names them, and the values
+// it takes, as `show` prints them. Nothing here decides a byte or a rule of the editor: what a
+// user may do and what is stored is the editor's main window's to decide (SetCommand.cpp).
+#include <QString>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qb::eep {
+
+enum class SettingKind {
+    Switch,         // an ON/OFF pair of page 1 (a field of record 0)
+    Level,          // the level scroll bar beside a switch of page 1
+    Start,          // "Startverhalten": OFF, Mod 1, Mod 2
+    Slot,           // a display slot: "Deaktiviert" or a value name of the choice list
+    GreetingLine,   // a greeting line, typed into its edit box
+    CanRow,         // a row of the page "CAN Dongle": ON/OFF
+    WarningSwitch,  // "Öltemperatur Warnung": ON/OFF
+    Temperature,    // the warning's threshold temperature in °C
+    Fixed,          // listed by `show`, but no control of the editor changes it
+};
+
+struct Settable {
+    SettingKind kind;
+    std::string name;  // as `show` prints it (UTF-8)
+    // Switch, Level: the record-0 field (record0::FieldId); Slot: 1 to 7; GreetingLine: 0 or 1;
+    // CanRow: its data byte.
+    int index = 0;
+};
+
+// Every setting that `show` lists, in its order.
+const std::vector<Settable>& Settables();
+
+// The setting of a name: letter case and runs of blanks do not matter, and ä, ö, ü and ß may be
+// written ae, oe, ue and ss. Nothing for an unknown name.
+const Settable* FindSetting(const QString& name);
+
+// One NAME=VALUE of the command line.
+struct Assignment {
+    const Settable* setting = nullptr;
+    QString argument;  // NAME=VALUE as given
+    // VALUE in the words of `show`: "ON"/"OFF", "Mod 1", a slot's value name, "95°C"; a level as
+    // its digit; a greeting line as typed (without enclosing double quotes).
+    QString value;
+    int number = 0;  // Level, Temperature
+};
+
+struct ParsedAssignment {
+    std::optional<Assignment> assignment;
+    // Without an assignment: 2 for an argument that is no NAME=VALUE or names no setting, 1 for
+    // a value that the setting does not take; error says why.
+    int status = 0;
+    std::string error;  // UTF-8
+};
+ParsedAssignment ParseAssignment(const QString& argument);
+
+// The names of every setting, one per line, indented: the list that an unknown name gets.
+std::string SettingNamesList();
+
+// What `set` is asked to do.
+struct SetRequest {
+    QString file;      // FILE as given
+    QString output;    // OUT of -o, empty without it
+    bool dryRun = false;
+    std::vector<Assignment> assignments;
+};
+
+}  // namespace qb::eep

@@ -1,0 +1,624 @@
+// quillbrook-eep set against the editor: what set writes is what a user writes with the main
+// window; what the user cannot do, set refuses without writing; and show reads back every value
+// that set was given.
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+#include <functional>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+
+#include "records/Greeting.h"
+#include "records/SlotCodes.h"
+#include "support/FormFixture.h"
+#include "tools/EepImages.h"
+#include "tools/quillbrook_eep/Assignments.h"
+#include "tools/quillbrook_eep/Report.h"
+#include "tools/quillbrook_eep/SetCommand.h"
+#include "ui/Page1General.h"
+#include "ui/Page2Greeting.h"
+
+using qbtest::FormFixture;
+using qbtest::RecordLine;
+using namespace qbtest::eep;
+using Args = std::vector<std::string>;
+
+namespace {
+
+struct Result {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+// quillbrook-eep with its arguments, in this process.
+Result Tool(const Args& args) {
+    Result r;
+    r.status = qb::eep::Run(args, r.out, r.err, qb::eep::RunSet);
+    return r;
+}
+
+std::string ValueOf(const qb::eep::Image& image, const std::string& name) {
+    for (const qb::eep::Setting& s : image.settings)
+        if (s.name == name) return s.Text();
+    return "(no such setting)";
+}
+
+const qb::eep::Image ShowOf(const std::string& bytes) { return qb::eep::Analyse(bytes); }
+
+// The names of the settings that differ between two images.
+std::set<std::string> Changed(const std::string& a, const std::string& b) {
+    std::set<std::string> names;
+    for (const std::string& line : qb::eep::DiffLines(ShowOf(a), ShowOf(b))) names.insert(line.substr(0, line.find(':')));
+    return names;
+}
+
+// What the editor writes for an image that it opens and saves unchanged.
+std::string EditorRoundTrip(const std::string& bytes) {
+    FormFixture fx;
+    const QString path = fx.dir.Write("File/image.eep", bytes);
+    fx.Open(path);
+    fx.Save();
+    return qbtest::ReadBytes(path);
+}
+
+// A user's hands on the fixture's main window: mouse and keyboard through QTest.
+struct User {
+    FormFixture& fx;
+
+    void Click(const char* name) { QTest::mouseClick(fx.Find<QAbstractButton>(name), Qt::LeftButton); }
+    void Tab(QWidget* sheet) {
+        QTabBar* tabs = fx.F().PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(fx.F().PageControl1->indexOf(sheet)).center());
+    }
+    // Clicks on the scroll bar's arrows until it stands at the position.
+    void Slide(const char* name, int position) {
+        auto* bar = fx.Find<QScrollBar>(name);
+        while (bar->value() < position) bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        while (bar->value() > position) bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    }
+    // Selects the whole line and types over it.
+    void Type(const char* name, const QString& text) {
+        auto* edit = fx.Find<QLineEdit>(name);
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
+        else
+            QTest::keyClicks(edit, text);
+    }
+    // "+" of the slot, then a double click on the value in the choice list.
+    void Pick(const char* plus, const char* value) {
+        Click(plus);
+        QListWidget* list = fx.F().ListBox1;
+        const auto items = list->findItems(QString::fromUtf8(value), Qt::MatchExactly);
+        QVERIFY2(items.size() == 1, value);
+        const QPoint at = list->visualItemRect(items[0]).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+};
+
+using Edits = std::function<void(User&)>;
+
+constexpr const char* kPlus[] = {"SpeedButton3", "SpeedButton4", "SpeedButton5", "SpeedButton6",
+                                 "SpeedButton7", "SpeedButton8", "SpeedButton1"};
+
+// The bytes the editor writes after a user's edits (with Save, or Save As to a new file).
+std::string EditedByUser(const std::string& bytes, const Edits& edits, bool saveAs) {
+    FormFixture fx;
+    const QString path = fx.dir.Write("File/image.eep", bytes);
+    fx.Open(path);
+    fx.F().show();
+    User user{fx};
+    edits(user);
+    if (!saveAs) {
+        fx.Save();
+        return qbtest::ReadBytes(path);
+    }
+    const QString out = fx.dir.Path("File/out.eep");
+    fx.prompts.saveAnswers.push_back(out);
+    fx.Command(&TF_Tavrin::HEXDateispeichernunter1Click);
+    return qbtest::ReadBytes(out);
+}
+
+std::string Utf8Value(const QString& text) { return text.toStdString(); }
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Edits)
+
+class TestEepSet : public QObject {
+    Q_OBJECT
+
+private slots:
+    void EverySettingTakesEveryValueAndNothingElseChanges();
+    void SetWritesWhatTheEditorWrites_data();
+    void SetWritesWhatTheEditorWrites();
+    void RefusedChangesWriteNothing_data();
+    void RefusedChangesWriteNothing();
+    void DryRunPrintsTheChangesAndAnUnchangedFileIsLeftAlone();
+    void TheProgramNeedsNoDisplay();
+    void TheExamplesOfTheHelpWork();
+};
+
+// For every setting and every value it takes: set, then show of the written file shows that
+// value, and nothing else differs from the same command without it. Settings behind a switch
+// get the switch first; a value that another slot shows is taken from that slot first.
+void TestEepSet::EverySettingTakesEveryValueAndNothingElseChanges() {
+    using qb::eep::SettingKind;
+    const std::set<std::string> images{"clean",
+                                       "clean with settings",
+                                       "record 0 unknown codes",
+                                       "Mod 2 with unknown slots 1 and 2",
+                                       "greeting cut, lower case, control bytes",
+                                       "CAN unknown rows beside known ones",
+                                       "warning out of range, raw value and tail",
+                                       "LF line breaks, no break at the end"};
+    int runs = 0;
+    for (const NamedImage& image : RoundTripImages()) {
+        if (!images.count(image.name)) continue;
+        qbtest::TempFolder dir;
+        const QString path = dir.Path("image.eep");
+        const qb::eep::Image opened = ShowOf(EditorRoundTrip(image.bytes));
+        std::map<Args, std::string> baselines;
+        auto written = [&](const Args& assignments) {
+            dir.Write("image.eep", image.bytes);
+            Args args{"set", path.toStdString()};
+            args.insert(args.end(), assignments.begin(), assignments.end());
+            const Result r = Tool(args);
+            ++runs;
+            if (r.status != 0) return "status " + std::to_string(r.status) + ": " + r.err;
+            return qbtest::ReadBytes(path);
+        };
+
+        for (const qb::eep::Settable& setting : qb::eep::Settables()) {
+            std::vector<std::string> values;
+            Args before;  // what the setting needs first
+            switch (setting.kind) {
+                case SettingKind::Switch:
+                case SettingKind::CanRow:
+                case SettingKind::WarningSwitch: values = {"ON", "OFF"}; break;
+                case SettingKind::Level:
+                    for (int level = 1; level <= 9; ++level) values.push_back(std::to_string(level));
+                    break;
+                case SettingKind::Start: values = {"OFF", "Mod 1", "Mod 2"}; break;
+                case SettingKind::Slot:
+                    values = {std::string(qb::kDeaktiviert)};
+                    for (std::string_view name : qb::kValueNames) values.emplace_back(name);
+                    break;
+                case SettingKind::GreetingLine: values = {"hallo", "AB\u00BC 12:=", "*+-.0789", ""}; break;
+                case SettingKind::Temperature: values = {"80", "95", "125"}; break;
+                case SettingKind::Fixed: continue;
+            }
+            if (setting.name == "Multifunktionslenkrad Stufe") before = {"Multifunktionslenkrad=ON"};
+            if (setting.name == "Begrüssung Stufe" || setting.kind == SettingKind::GreetingLine) before = {"Begrüssung=ON"};
+            if (setting.kind == SettingKind::CanRow) before = {"CAN Dongle=ON"};
+            if (setting.kind == SettingKind::WarningSwitch) before = {"Warneinstellungen=ON"};
+            if (setting.kind == SettingKind::Temperature) before = {"Warneinstellungen=ON", "Öltemperatur Warnung=ON"};
+            if (setting.kind == SettingKind::Slot && setting.index <= 2) before = {"Startverhalten=OFF"};
+
+            for (const std::string& value : values) {
+                Args needs = before;
+                if (setting.kind == SettingKind::Slot && value != qb::kDeaktiviert)
+                    for (int k = 1; k <= 7; ++k)
+                        if (k != setting.index && ValueOf(opened, "Anzeigeplatz " + std::to_string(k)) == value) {
+                            // Slots 1 and 2 are fixed while "Mod 2" is chosen.
+                            if (k <= 2 && needs.empty()) needs.push_back("Startverhalten=OFF");
+                            needs.push_back("Anzeigeplatz " + std::to_string(k) + "=Deaktiviert");
+                        }
+                if (!baselines.count(needs)) baselines[needs] = needs.empty() ? EditorRoundTrip(image.bytes) : written(needs);
+                const std::string& baseline = baselines[needs];
+                Args args = needs;
+                args.push_back(setting.name + "=" + value);
+                const std::string result = written(args);
+                const std::string context = std::string(image.name) + ": " + args.back();
+                QVERIFY2(result.rfind("status", 0) != 0, qPrintable(QString::fromStdString(context + ": " + result)));
+
+                std::string shown = value;
+                if (setting.kind == SettingKind::GreetingLine)
+                    shown = "\"" + Utf8Value(qb::greeting::UpperText(QString::fromStdString(value))) + "\"";
+                if (setting.kind == SettingKind::Temperature) shown = value + "°C";
+                QCOMPARE(QString::fromStdString(ValueOf(ShowOf(result), setting.name)), QString::fromStdString(shown));
+
+                // Nothing else changed; the raw value goes with the temperature, and "Mod 2"
+                // puts its two values into slots 1 and 2 and takes them from the others.
+                for (const std::string& name : Changed(baseline, result)) {
+                    const bool expected = name == setting.name || (name == "Rohwert" && setting.name == "Temperatur") ||
+                                          (value == "Mod 2" && name.rfind("Anzeigeplatz ", 0) == 0);
+                    QVERIFY2(expected, qPrintable(QString::fromStdString(context + " also changed " + name)));
+                }
+            }
+        }
+    }
+    QVERIFY(runs > 5 * 130);
+}
+
+// The same edits through the main window and through set give the same bytes.
+void TestEepSet::SetWritesWhatTheEditorWrites_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("assignments");
+    QTest::addColumn<Edits>("edits");
+    QTest::addColumn<bool>("saveAs");
+
+    auto row = [](const char* name, const char* image, QStringList assignments, Edits edits, bool saveAs = false) {
+        QTest::newRow(name) << QByteArray::fromStdString(RoundTripImage(image)) << assignments << edits << saveAs;
+    };
+    row("a rounding switch", "clean", {"Oeltemperatur runden=ON"}, [](User& u) { u.Click("RadioButton11"); });
+    row("every rounding switch off", "clean with settings",
+        {"Wassertemperatur runden=OFF", "Oeltemperatur runden=off", "ladedruck runden=OFF",
+         "Ladelufttemperatur runden=OFF", "Abgastemperatur runden=OFF"},
+        [](User& u) {
+            for (const char* off : {"RadioButton14", "RadioButton12", "RadioButton6", "RadioButton28", "RadioButton30"})
+                u.Click(off);
+        });
+    row("steering wheel on at level 7", "clean", {"Multifunktionslenkrad=ON", "Multifunktionslenkrad Stufe=7"},
+        [](User& u) {
+            u.Click("RadioButton9");
+            u.Slide("ScrollBar1", 7);
+        });
+    row("steering wheel off keeps its level", "clean with settings", {"Multifunktionslenkrad=OFF"},
+        [](User& u) { u.Click("RadioButton10"); });
+    row("start behaviour Mod 1", "clean", {"Startverhalten=Mod 1"}, [](User& u) { u.Click("RadioButton3"); });
+    row("Mod 2, then a third slot", "clean", {"Startverhalten=Mod 2", "Anzeigeplatz 3=Ladedruck"}, [](User& u) {
+        u.Click("RadioButton7");
+        u.Pick("SpeedButton5", "Ladedruck");
+    });
+    row("Mod 2 left, a value taken from slot 4 for slot 1", "clean with settings",
+        {"Startverhalten=OFF", "Anzeigeplatz 4=Deaktiviert", "Anzeigeplatz 1=Ladedruck"}, [](User& u) {
+            u.Click("RadioButton8");
+            u.Click("SpeedButton13");
+            u.Pick("SpeedButton3", "Ladedruck");
+        });
+    row("leaving Mod 2 frees slots 1 and 2", "Mod 2 with unknown slots 1 and 2",
+        {"Startverhalten=OFF", "Anzeigeplatz 1=Batterie", "Anzeigeplatz 2=Deaktiviert"}, [](User& u) {
+            u.Click("RadioButton8");
+            u.Pick("SpeedButton3", "Batterie");
+            u.Click("SpeedButton11");
+        });
+    row("a value moves from one slot to another", "clean with settings",
+        {"Anzeigeplatz 5=Deaktiviert", "Anzeigeplatz 3=Batterie"}, [](User& u) {
+            u.Click("SpeedButton14");
+            u.Pick("SpeedButton5", "Batterie");
+        });
+    row("slots of unknown codes", "record 0 unknown codes",
+        {"Anzeigeplatz 2=Deaktiviert", "Anzeigeplatz 1=Geschwindigkeit"}, [](User& u) {
+            u.Pick("SpeedButton4", "Deaktiviert");
+            u.Click("SpeedButton4");  // "+": stores what the pick showed
+            QTest::keyClick(u.fx.F().ListBox1, Qt::Key_Escape);
+            u.Pick("SpeedButton3", "Geschwindigkeit");
+        });
+    row("every slot given a value", "clean",
+        {"Anzeigeplatz 1=Geschwindigkeit", "Anzeigeplatz 2=Abgastemperatur", "Anzeigeplatz 3=Batterie",
+         "Anzeigeplatz 4=Ladedruck", "Anzeigeplatz 5=Ladelufttemperatur", "Anzeigeplatz 6=Oeltemperatur",
+         "Anzeigeplatz 7=Wassertemperatur"},
+        [](User& u) {
+            const char* values[] = {"Geschwindigkeit",    "Abgastemperatur", "Batterie",        "Ladedruck",
+                                    "Ladelufttemperatur", "Oeltemperatur",   "Wassertemperatur"};
+            for (int k = 0; k < 7; ++k) u.Pick(kPlus[k], values[k]);
+        });
+    row("greeting on, level 9, two lines", "clean",
+        {"Begrüssung=ON", "Begrüssung Stufe=9", "Zeile 1=hallo", "Zeile 2=\"AB\u00BC 1:=\""}, [](User& u) {
+            u.Click("RadioButton52");
+            u.Slide("ScrollBar2", 9);
+            u.Tab(u.fx.F().TabSheet2);
+            u.Type("Edit29", QStringLiteral("hallo"));
+            u.Type("Edit30", QStringLiteral("AB\u00BC 1:="));
+        });
+    row("a greeting line cut and in small letters typed over", "greeting cut, lower case, control bytes",
+        {"Begruessung=ON", "Zeile 1=*+-.0789", "Zeile 2="}, [](User& u) {
+            u.Click("RadioButton52");
+            u.Tab(u.fx.F().TabSheet2);
+            u.Type("Edit29", QStringLiteral("*+-.0789"));
+            u.Type("Edit30", QString());
+        });
+    row("CAN dongle with three rows", "clean", {"CAN Dongle=ON", "CAN ID 261=ON", "CAN ID 43A=ON", "CAN ID 6C5=ON"},
+        [](User& u) {
+            u.Click("RadioButton1");
+            u.Tab(u.fx.F().TabSheet3);
+            for (const char* on : {"RadioButton15", "RadioButton37", "RadioButton49"}) u.Click(on);
+        });
+    row("CAN rows of unknown bytes", "CAN unknown rows beside known ones",
+        {"CAN Dongle=ON", "CAN ID 265=OFF", "CAN ID 353=ON", "CAN Dongle=OFF"}, [](User& u) {
+            u.Click("RadioButton1");
+            u.Tab(u.fx.F().TabSheet3);
+            u.Click("RadioButton18");
+            u.Click("RadioButton31");
+            u.Tab(u.fx.F().TabSheet1);
+            u.Click("RadioButton2");
+        });
+    row("warning on at 100 degrees", "clean", {"Warneinstellungen=ON", "Öltemperatur Warnung=ON", "Temperatur=100°C"},
+        [](User& u) {
+            u.Click("RadioButton54");
+            u.Tab(u.fx.F().TabSheet4);
+            u.Click("RadioButton56");
+            u.Slide("ScrollBar3", 100);
+        });
+    row("warning temperature from out of range", "warning out of range, raw value and tail",
+        {"Warneinstellungen=ON", "Temperatur=125", "Öltemperatur Warnung=OFF"}, [](User& u) {
+            u.Click("RadioButton54");
+            u.Tab(u.fx.F().TabSheet4);
+            u.Slide("ScrollBar3", 125);
+            u.Click("RadioButton57");
+        });
+    row("warning page hidden again", "clean with settings", {"Warneinstellungen=OFF"},
+        [](User& u) { u.Click("RadioButton55"); });
+    row("the same value again changes nothing", "clean with settings", {"CAN Dongle=ON", "Anzeigeplatz 1=Wassertemperatur"},
+        [](User&) {});
+    row("LF image, greeting level", "LF line breaks, no break at the end", {"Begrüssung=ON", "Begrüssung Stufe=3"},
+        [](User& u) {
+            u.Click("RadioButton52");
+            u.Slide("ScrollBar2", 3);
+        });
+    row("lines behind the fourth are kept", "lines behind the fourth, lower-case head", {"CAN Dongle=ON"},
+        [](User& u) { u.Click("RadioButton1"); });
+    row("Save As to a new file", "greeting lower-case hex digits only", {"Begrüssung=ON", "Zeile 2=x"},
+        [](User& u) {
+            u.Click("RadioButton52");
+            u.Tab(u.fx.F().TabSheet2);
+            u.Type("Edit30", QStringLiteral("x"));
+        },
+        true);
+    row("Save As of an image with a 00 byte", "00 byte in the end-of-file line", {"Wassertemperatur runden=ON"},
+        [](User& u) { u.Click("RadioButton13"); }, true);
+}
+
+void TestEepSet::SetWritesWhatTheEditorWrites() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, assignments);
+    QFETCH(std::function<void(User&)>, edits);
+    QFETCH(bool, saveAs);
+    const std::string byUser = EditedByUser(bytes.toStdString(), edits, saveAs);
+
+    qbtest::TempFolder dir;
+    const QString path = dir.Write("image.eep", bytes.toStdString());
+    const QString out = dir.Path("out.eep");
+    Args args{"set"};
+    if (saveAs) args.insert(args.end(), {"-o", out.toStdString()});
+    args.push_back(path.toStdString());
+    for (const QString& a : assignments) args.push_back(a.toStdString());
+    const Result r = Tool(args);
+    QVERIFY2(r.status == 0, r.err.c_str());
+    QCOMPARE(r.out + r.err, std::string());
+    QCOMPARE(QByteArray::fromStdString(qbtest::ReadBytes(saveAs ? out : path)), QByteArray::fromStdString(byUser));
+    if (saveAs) QCOMPARE(QByteArray::fromStdString(qbtest::ReadBytes(path)), bytes);
+}
+
+// Every change that a user could not make is refused, with the setting named, and neither the
+// file nor the output file is written.
+void TestEepSet::RefusedChangesWriteNothing_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("args");  // behind "set FILE"; "-o" means: to OUT
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("says");  // on the error output, in this order
+
+    const std::string slot5Batterie = Image("00" "01" "00" "0000" "5000" "00000000000000" "01" "0A");
+    auto row = [](const char* name, const std::string& bytes, QStringList args, int status, QStringList says) {
+        QTest::newRow(name) << QByteArray::fromStdString(bytes) << args << status << says;
+    };
+    const QString nothing = QStringLiteral("; nothing written");
+    row("a character that the line's key filter refuses", Image(), {"Begrüssung=ON", "Zeile 1=HI!"}, 1,
+        {"editor: Fehler: Zeichen ist nicht erlaubt.", "Zeile 1=HI!: the line's key filter refuses \"!\"" + nothing});
+    row("a character of the code page that the filter refuses", Image(), {"Begrüssung=ON", "Zeile 2=\u20AC"}, 1,
+        {"editor: Fehler: Zeichen ist nicht erlaubt.", "Zeile 2=\u20AC: the line's key filter refuses \"\u20AC\""});
+    row("more than eight characters", Image(), {"Begrüssung=ON", "Zeile 1=ABCDEFGHI"}, 1,
+        {"Zeile 1=ABCDEFGHI: 9 characters: the line takes at most 8" + nothing});
+    row("a control character", Image(), {"Begrüssung=ON", "Zeile 1=A\tB"}, 1,
+        {"Zeile 1=A\tB: a control character cannot be typed" + nothing});
+    row("a level above its range", Image(), {"Multifunktionslenkrad=ON", "Multifunktionslenkrad Stufe=10"}, 1,
+        {"Multifunktionslenkrad Stufe=10: outside 1 to 9" + nothing});
+    row("a level below its range", Image(), {"Begrüssung=ON", "Begrüssung Stufe=0"}, 1,
+        {"Begrüssung Stufe=0: outside 1 to 9" + nothing});
+    row("a temperature below its range", Image(), {"Warneinstellungen=ON", "Öltemperatur Warnung=ON", "Temperatur=79"}, 1,
+        {"Temperatur=79: outside 80 to 125" + nothing});
+    row("a temperature above its range", Image(), {"Warneinstellungen=ON", "Öltemperatur Warnung=ON", "Temperatur=126°C"},
+        1, {"Temperatur=126°C: outside 80 to 125" + nothing});
+    row("a value that another slot shows", slot5Batterie, {"Anzeigeplatz 3=Batterie"}, 1,
+        {"Anzeigeplatz 3=Batterie: Batterie is shown by Anzeigeplatz 5: give that slot another value first" + nothing});
+    row("slot 1 while Mod 2 is chosen", Image(), {"Startverhalten=Mod 2", "Anzeigeplatz 1=Batterie"}, 1,
+        {"Anzeigeplatz 1=Batterie: Anzeigeplatz 1 cannot be changed while Startverhalten is Mod 2" + nothing});
+    row("slot 2 cleared while Mod 2 is chosen", Image("00" "01" "02" "1200" "0000" "00000000000000" "01" "0A"),
+        {"Anzeigeplatz 2=Deaktiviert"}, 1,
+        {"Anzeigeplatz 2=Deaktiviert: Anzeigeplatz 2 cannot be changed while Startverhalten is Mod 2" + nothing});
+    row("a CAN row while CAN Dongle is OFF", Image(), {"CAN ID 261=ON"}, 1,
+        {"CAN ID 261=ON: the page \"CAN Dongle\" is hidden while CAN Dongle is OFF" + nothing});
+    row("a CAN row before CAN Dongle is turned on", Image(), {"CAN ID 261=ON", "CAN Dongle=ON"}, 1,
+        {"CAN ID 261=ON: the page \"CAN Dongle\" is hidden while CAN Dongle is OFF" + nothing});
+    row("a CAN row after CAN Dongle is turned off", Image(), {"CAN Dongle=ON", "CAN Dongle=OFF", "CAN ID 6C5=ON"}, 1,
+        {"CAN ID 6C5=ON: the page \"CAN Dongle\" is hidden while CAN Dongle is OFF" + nothing});
+    row("a greeting line while Begrüssung is OFF", Image(), {"Zeile 2=HI"}, 1,
+        {"Zeile 2=HI: the page \"Begrüssungsanzeige\" is hidden while Begrüssung is OFF" + nothing});
+    row("the warning while Warneinstellungen is OFF", Image(), {"Öltemperatur Warnung=ON"}, 1,
+        {"Öltemperatur Warnung=ON: the page \"Warneinstellungen\" is hidden while Warneinstellungen is OFF" + nothing});
+    row("the temperature while Warneinstellungen is OFF", Image(), {"Temperatur=90"}, 1,
+        {"Temperatur=90: the page \"Warneinstellungen\" is hidden while Warneinstellungen is OFF" + nothing});
+    row("the temperature while Öltemperatur Warnung is OFF", Image(), {"Warneinstellungen=ON", "Temperatur=90"}, 1,
+        {"Temperatur=90: its scroll bar is disabled while Öltemperatur Warnung is OFF" + nothing});
+    row("a level while its switch is OFF", Image(), {"Begrüssung Stufe=5"}, 1,
+        {"Begrüssung Stufe=5: the level's scroll bar is hidden while Begrüssung is OFF" + nothing});
+    row("the steering-wheel level while its switch is OFF", Image(), {"Multifunktionslenkrad Stufe=5"}, 1,
+        {"Multifunktionslenkrad Stufe=5: the level's scroll bar is hidden while Multifunktionslenkrad is OFF" + nothing});
+    // "Mod 2" with every value in a slot and slot 2 not "Oeltemperatur": the editor's list cannot
+    // take slot 2's value back.
+    row("a message box during a change", Image("00" "01" "00" "1523" "4670" "00000000000000" "01" "0A"),
+        {"Startverhalten=Mod 2"}, 1,
+        {"editor: Quillbrook 4: Zeile kann nicht eingefügt werden.",
+         "Startverhalten=Mod 2: the editor reports an error" + nothing});
+    row("a change that the editor cannot store", RoundTripImage("record lines too long and too short"), {"Begrüssung=ON"}, 1,
+        {"Begrüssung=ON: the editor shows it but cannot store it in the file (Begrüssung stays OFF)" + nothing});
+    row("the version marker", Image(), {"Versionskennung=0B"}, 1,
+        {"set: Versionskennung=0B: the editor has no control for the version marker: it keeps the file's"});
+    row("the raw value", Image(), {"Rohwert=4E9C"}, 1,
+        {"set: Rohwert=4E9C: the editor takes Rohwert from its threshold table: set Temperatur instead"});
+    row("a value that is none", Image(), {"CAN Dongle=ON", "Startverhalten=Mod 3"}, 1,
+        {"set: Startverhalten=Mod 3: Startverhalten is OFF, Mod 1 or Mod 2"});
+    row("a slot value that is none", Image(), {"Anzeigeplatz 4=Drehzahl"}, 1,
+        {"set: Anzeigeplatz 4=Drehzahl: Anzeigeplatz 4 is one of Deaktiviert, Wassertemperatur, Oeltemperatur, "
+         "Ladelufttemperatur, Ladedruck, Batterie, Abgastemperatur, Geschwindigkeit"});
+    row("a temperature that is no number", Image(), {"Temperatur=warm"}, 1,
+        {"set: Temperatur=warm: Temperatur is a temperature from 80 to 125 (°C)"});
+    // Files the editor refuses, and files it cannot write.
+    row("fewer than four lines", qbtest::CrLf({RecordLine("0000", kR0), ":00000001FF"}), {"CAN Dongle=ON"}, 2,
+        {"editor: Quillbrook 4: Listenindex überschreitet das Maximum (2)",
+         "the editor refuses the file; nothing written"});
+    row("a version marker other than 0A", Image("00" "01" "00" "0000" "0000" "00000000000000" "01" "00"),
+        {"CAN Dongle=ON"}, 2,
+        {"editor: Versionvergleich: Quillbrook 4 ab Version 1.50 verwendbar ! .",
+         "the editor refuses the file; nothing written"});
+    row("a conversion error on open", WithLine(1, Raw("0010", "4142000000000000" "4G00000000000000")),
+        {"CAN Dongle=ON"}, 2,
+        {"editor: Quillbrook 4: '$4G' ist kein gültiger Integerwert.", "the editor refuses the file; nothing written"});
+    row("a file that is not there", std::string("(none)"), {"CAN Dongle=ON"}, 2,
+        {"editor: Datei nicht mehr vorhanden", "the editor refuses the file; nothing written"});
+    row("a folder", std::string("(folder)"), {"CAN Dongle=ON"}, 2,
+        {"editor: Datei nicht mehr vorhanden", "the editor refuses the file; nothing written"});
+    row("an output file that cannot be written", Image(), {"-o", "CAN Dongle=ON"}, 2,
+        {"kann nicht erstellt werden", "the editor cannot write"});
+    row("the first refusal ends the command", Image(), {"CAN Dongle=ON", "Zeile 1=HI", "CAN ID 261=ON"}, 1,
+        {"Zeile 1=HI: the page \"Begrüssungsanzeige\" is hidden while Begrüssung is OFF" + nothing});
+}
+
+void TestEepSet::RefusedChangesWriteNothing() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, args);
+    QFETCH(int, status);
+    QFETCH(QStringList, says);
+    qbtest::TempFolder dir;
+    QString path = dir.Path("image.eep");
+    if (bytes == "(folder)")
+        QDir().mkpath(path);
+    else if (bytes != "(none)")
+        dir.Write("image.eep", bytes.toStdString());
+    // An output that cannot be written: a folder stands where the file would be.
+    const QString out = dir.Path("out.eep");
+    if (args.contains("-o")) QDir().mkpath(out);
+
+    Args command{"set"};
+    for (const QString& a : args)
+        if (a == "-o") command.insert(command.end(), {"-o", out.toStdString()});
+    command.push_back(path.toStdString());
+    for (const QString& a : args)
+        if (a != "-o") command.push_back(a.toStdString());
+    const Result r = Tool(command);
+    QCOMPARE(r.status, status);
+    QCOMPARE(r.out, std::string());
+    std::size_t at = 0;
+    for (const QString& part : says) {
+        at = r.err.find(part.toStdString(), at);
+        QVERIFY2(at != std::string::npos, qPrintable(part + "\nin:\n" + QString::fromStdString(r.err)));
+    }
+    // Every line names the program and, once the file is in use, the file.
+    for (const QString& line : QString::fromStdString(r.err).split('\n', Qt::SkipEmptyParts))
+        QVERIFY2(line.startsWith("quillbrook-eep: "), qPrintable(line));
+    if (bytes != "(none)" && bytes != "(folder)") QCOMPARE(QByteArray::fromStdString(qbtest::ReadBytes(path)), bytes);
+    if (!args.contains("-o")) QVERIFY(!QFileInfo::exists(out));
+    QCOMPARE(QDir(dir.Root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(),
+             qsizetype(QFileInfo::exists(path) ? 1 : 0) + qsizetype(args.contains("-o") ? 1 : 0));
+}
+
+void TestEepSet::DryRunPrintsTheChangesAndAnUnchangedFileIsLeftAlone() {
+    qbtest::TempFolder dir;
+    const std::string bytes = Image();
+    const QString path = dir.Write("image.eep", bytes);
+    const std::string file = path.toStdString();
+    const std::string out = dir.Path("out.eep").toStdString();
+    struct stat before {};
+    QCOMPARE(stat(path.toLocal8Bit().constData(), &before), 0);
+
+    for (const Args& extra : {Args{}, Args{"-o", out}}) {
+        Args args{"set", "--dry-run"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.insert(args.end(), {file, "Warneinstellungen=ON", "Öltemperatur Warnung=ON", "Temperatur=95"});
+        const Result r = Tool(args);
+        QCOMPARE(r.status, 0);
+        QCOMPARE(QString::fromStdString(r.out), QStringLiteral("Warneinstellungen: OFF -> ON\n"
+                                                               "Öltemperatur Warnung: OFF -> ON\n"
+                                                               "Temperatur: 85°C -> 95°C\n"
+                                                               "Rohwert: 4E9C -> 5313\n"));
+        QCOMPARE(r.err, std::string());
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(out)));
+    }
+    // A refusal in a dry run names the file as given, never the copy it works on.
+    Result refused = Tool({"set", "--dry-run", file, "Begrüssung=ON", "Zeile 1=?"});
+    QCOMPARE(refused.status, 1);
+    QVERIFY2(refused.err.rfind("quillbrook-eep: " + file + ": editor: Fehler: Zeichen ist nicht erlaubt.\n", 0) == 0,
+             refused.err.c_str());
+
+    // Values that the image holds already: nothing to write, and the file is not touched.
+    const Result unchanged = Tool({"set", file, "CAN Dongle=OFF", "Anzeigeplatz 3=Deaktiviert"});
+    QCOMPARE(unchanged.status, 0);
+    struct stat after {};
+    QCOMPARE(stat(path.toLocal8Bit().constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(qbtest::ReadBytes(path), bytes);
+    // A change replaces the file as the editor's Save does, in one piece.
+    QCOMPARE(Tool({"set", file, "CAN Dongle=ON"}).status, 0);
+    QCOMPARE(stat(path.toLocal8Bit().constData(), &after), 0);
+    QVERIFY(after.st_ino != before.st_ino);
+    QCOMPARE(QString::fromStdString(ValueOf(ShowOf(qbtest::ReadBytes(path)), "CAN Dongle")), QStringLiteral("ON"));
+}
+
+// The built program runs set in its helper, without a display whatever the environment says,
+// and passes the output and exit status through.
+void TestEepSet::TheProgramNeedsNoDisplay() {
+    qbtest::TempFolder dir;
+    const QString path = dir.Write("image.eep", Image());
+    QProcess tool;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.remove("DISPLAY");
+    env.remove("WAYLAND_DISPLAY");
+    tool.setProcessEnvironment(env);
+    auto run = [&](const QStringList& args) {
+        tool.start(QStringLiteral(QB_EEP_BINARY), args);
+        QVERIFY(tool.waitForFinished(60000));
+    };
+    run({"set", "--dry-run", path, "begruessung=on", "Zeile 1=Grüß"});
+    QCOMPARE(tool.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(tool.readAllStandardError()),
+             "quillbrook-eep: " + path + ": editor: Fehler: Zeichen ist nicht erlaubt.\n" + "quillbrook-eep: " + path +
+                 ": Zeile 1=Grüß: the line's key filter refuses \"ü\"; nothing written\n");
+    run({"set", path, "CAN Dongle=ON", "CAN ID 627=ON"});
+    QCOMPARE(tool.exitCode(), 0);
+    QCOMPARE(tool.readAll(), QByteArray());
+    run({"show", path});
+    QVERIFY(tool.readAllStandardOutput().contains("  CAN ID 627: ON\n"));
+}
+
+// Every set command among the help's examples does what it says on a fresh image.
+void TestEepSet::TheExamplesOfTheHelpWork() {
+    const QString text = QString::fromStdString(qb::eep::HelpText());
+    const QStringList help = text.mid(text.indexOf("\nEXAMPLES\n")).split('\n');
+    int examples = 0;
+    for (qsizetype i = 0; i < help.size(); ++i) {
+        QString line = help[i].trimmed();
+        if (!line.startsWith("quillbrook-eep set ")) continue;
+        while (line.endsWith('\\') && i + 1 < help.size()) line = line.chopped(1) + help[++i].trimmed();
+        qbtest::TempFolder dir;
+        Args args;
+        for (const QString& word : QProcess::splitCommand(line).mid(1)) {
+            if (word.startsWith("File/")) {
+                const QString path = dir.Path(word.mid(5));
+                if (word != "File/warm.eep") dir.Write(word.mid(5), Image());
+                args.push_back(path.toStdString());
+            } else {
+                args.push_back(word.toStdString());
+            }
+        }
+        const Result r = Tool(args);
+        QVERIFY2(r.status == 0, qPrintable(line + "\n" + QString::fromStdString(r.err)));
+        ++examples;
+    }
+    QCOMPARE(examples, 3);
+}
+
+QTEST_MAIN(TestEepSet)
+#include "test_eep_set.moc"
