@@ -319,11 +319,7 @@ class Session:
             ed.check_running("after Cancel")
             ed.main()
         with step("\"Beenden\" answered with OK ends the program with status 0"):
-            ed.menu("choose \"Datei\" > \"Beenden\"", "Datei", "Beenden")
-            box = ed.message_box("wait for the question", text=question)
-            ed.key("Return")
-            status = ed.wait_exit("wait for the program to end", timeout=10)
-            expect(status == 0, f"the program ended with status {status}, not 0")
+            end_with_beenden(ed)
 
     # The program again at 200 % (a high-DPI screen), with the image as saved above.
     def at_200_percent(self):
@@ -331,22 +327,33 @@ class Session:
                               env={**ENGLISH_SYSTEM, "QT_SCALE_FACTOR": "2"}, scale=2)
         ed.start()
         with step("at 200 %: the About box at twice its size"):
-            about = ed.window("wait for the About box", Editor.ABOUT_TITLE, roles=("dialog",), timeout=30)
-            ed.screenshot("about-200.png", Editor.ABOUT_TITLE)
-            ed.click(about, "move the pointer over the About box")
-            ed.key("Escape")
-            ed.wait_gone("wait for the About box to close", about, timeout=2)
+            close_about_box(ed, screenshot="about-200.png")
         self.open_image("at 200 %: open the saved image", slot1="Deaktiviert")
         with step("at 200 %: page 1 shows the image"):
             slot2 = ed.row("find slot 2", "Anzeigeplatz 2").control("text")
             expect(text_of(slot2) == "Ladedruck", f"slot 2 shows \"{text_of(slot2)}\", not \"Ladedruck\"")
             ed.screenshot("page1-200.png", Editor.MAIN_TITLE)
         with step("at 200 %: \"Beenden\" with OK ends the program"):
-            ed.menu("choose \"Datei\" > \"Beenden\"", "Datei", "Beenden")
-            ed.message_box("wait for the question", text="Wollen Sie wirklich das Programm beenden ?")
-            ed.key("Return")
-            status = ed.wait_exit("wait for the program to end", timeout=10)
-            expect(status == 0, f"the program ended with status {status}, not 0")
+            end_with_beenden(ed)
+
+
+def close_about_box(ed, screenshot=None):
+    """Waits for the About box and closes it with Esc (its own timer would take seconds more)."""
+    about = ed.window("wait for the About box", Editor.ABOUT_TITLE, roles=("dialog",), timeout=30)
+    if screenshot:
+        ed.screenshot(screenshot, Editor.ABOUT_TITLE)
+    ed.click(about, "move the pointer over the About box")
+    ed.key("Escape")
+    ed.wait_gone("wait for the About box to close", about, timeout=2)
+
+
+def end_with_beenden(ed):
+    """"Datei" > "Beenden" answered with Enter (OK): the program ends with status 0."""
+    ed.menu("choose \"Datei\" > \"Beenden\"", "Datei", "Beenden")
+    ed.message_box("wait for the question", text="Wollen Sie wirklich das Programm beenden ?")
+    ed.key("Return")
+    status = ed.wait_exit("wait for the program to end", timeout=10)
+    expect(status == 0, f"the program ended with status {status}, not 0")
 
 
 def open_from_the_command_line(desktop, program):
@@ -361,15 +368,9 @@ def open_from_the_command_line(desktop, program):
         f.write(image_bytes(wrong))
     ed = Editor(desktop, program, work)
 
-    def close_about_box():
-        about = ed.window("wait for the About box", Editor.ABOUT_TITLE, roles=("dialog",), timeout=30)
-        ed.click(about, "move the pointer over the About box")
-        ed.key("Escape")
-        ed.wait_gone("wait for the About box to close", about, timeout=2)
-
     with step("`quillbrook4 File/x.eep` shows the About box, then the image on page 1"):
         ed.start("File/x.eep")
-        close_about_box()
+        close_about_box(ed)
         slot1 = ed.row("find slot 1", "Anzeigeplatz 1").control("text")
         wait_until("wait for the decoded image on page 1", lambda: text_of(slot1) == "Batterie", 10,
                    "\"Batterie\" in slot 1")
@@ -379,14 +380,10 @@ def open_from_the_command_line(desktop, program):
         tabs = wait_until("wait for the tabs of pages 2 to 4", lambda: len(ed.visible_tabs()) == 4 and ed.visible_tabs())
         expect(tabs == ["Page 1", "Begrüssungsanzeige", "CAN Dongle", "Warneinstellungen"], f"the tabs are {tabs}")
     with step("\"Beenden\" ends it with status 0"):
-        ed.menu("choose \"Datei\" > \"Beenden\"", "Datei", "Beenden")
-        ed.message_box("wait for the question", text="Wollen Sie wirklich das Programm beenden ?")
-        ed.key("Return")
-        status = ed.wait_exit("wait for the program to end", timeout=10)
-        expect(status == 0, f"the program ended with status {status}, not 0")
+        end_with_beenden(ed)
     with step("an image with version marker 0B on the command line: the message, then the end, status 0"):
         ed.start("File/alt.eep")
-        close_about_box()
+        close_about_box(ed)
         ed.message_box("wait for the version message", text="Quillbrook 4 ab Version 1.50 verwendbar ! .")
         ed.key("Return")
         status = ed.wait_exit("wait for the program to end", timeout=10)
