@@ -1,6 +1,8 @@
 // The editor: the About box as the start screen, the main form F_Tavrin behind it, then the
 // message loop.
+#ifndef _WIN32
 #include <fontconfig/fontconfig.h>
+#endif
 
 #include <QApplication>
 #include <thread>
@@ -14,9 +16,13 @@ int main(int argc, char* argv[]) {
     // font configuration (dozens of XML files). Reading it on a second thread while the
     // application connects to the display takes it off the way to the first window; fontconfig
     // keeps the one configuration that is loaded first.
+#ifndef _WIN32
     std::thread fontConfiguration([] { FcInit(); });
+#endif
     QApplication app(argc, argv);
+#ifndef _WIN32
     fontConfiguration.join();
+#endif
     QApplication::setApplicationName(QStringLiteral("Quillbrook 4"));
     // The program ends only through "Beenden" or the version check, never because a window
     // such as the About box closed while the main window was not yet shown.

@@ -18,7 +18,9 @@ QMessageBox::Icon ToQt(MsgIcon icon) {
 
 std::optional<QString> RunFileDialog(QWidget* owner, const FileDialogRequest& request, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(owner);
+#ifndef Q_OS_WIN
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+#endif  // Windows: the system's own Open and Save As dialogs
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);  // the program asks itself
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);  // names that need not exist: the commands test that

@@ -2,21 +2,20 @@
 // image file, files that change under the editor, and saves that cannot be written. Each row
 // states what the user sees (the messages in order), the lock state and the record store; then
 // the image is saved (nothing may be lost) and a good image must open as usual.
-#include <sys/statvfs.h>
-#include <unistd.h>
-
 #include <QAction>
 #include <QFile>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QtTest>
+#include <optional>
 #include <random>
 
 #include "image/HexText.h"
 #include "image/ImageFile.h"
 #include "support/FormFixture.h"
 #include "support/Mount.h"
+#include "support/Unreadable.h"
 
 using qbtest::FormFixture;
 using qbtest::ReadBytes;
@@ -227,10 +226,11 @@ private slots:
 
         FormFixture fx;
         QString path;
+        std::optional<qbtest::UnreadableFile> unreadable;
         if (special == "folder")
             path = fx.dir.Path("File");
         else if (special == "unreadable")
-            path = "/proc/self/mem";  // exists, but reading it fails, whatever the process's rights
+            path = unreadable.emplace(fx.dir.Write("File/unreadable.eep", bytes)).Path();
         else
             path = fx.dir.Write("File/bad.eep", bytes);
         const qb::Lines fileLines = qb::SplitImageText(bytes);
@@ -366,7 +366,7 @@ private slots:
         QFETCH(QString, where);
         QFETCH(bool, saveAs);
         QFETCH(bool, existing);
-        if (geteuid() != 0) QSKIP("mounting a small file system needs root");
+        if (const char* why = qbtest::MountUnavailable()) QSKIP(why);
 
         FormFixture fx;
         const QString folder = fx.dir.Path("mnt");
@@ -384,9 +384,7 @@ private slots:
             QVERIFY(mount.RemountReadOnly());
         } else {
             // Fill the file system up to one page.
-            struct statvfs fs {};
-            QVERIFY(statvfs(folder.toLocal8Bit().constData(), &fs) == 0);
-            const auto free = static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_frsize);
+            const long long free = mount.FreeBytes();
             QVERIFY(free > 8192);
             fx.dir.Write("mnt/filler", std::string(static_cast<std::size_t>(free - 4096), 'f'));
         }

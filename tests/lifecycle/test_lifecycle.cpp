@@ -15,6 +15,7 @@
 #include "records/ChoiceList.h"
 #include "support/FormFixture.h"
 #include "support/Mount.h"
+#include "support/Unreadable.h"
 #include "ui/Page1General.h"
 
 using qbtest::FormFixture;
@@ -109,7 +110,7 @@ private slots:
         for (int k = 0; k < 4; ++k) QCOMPARE(fx.Store(k), lines[static_cast<std::size_t>(k)]);
         QCOMPARE(f.Image.ListBox2(), lines);
         const FileDialogRequest& request = fx.prompts.openRequests.back();
-        QCOMPARE(request.initialFolder, fx.dir.Root() + "/File/");
+        QCOMPARE(request.initialFolder, QDir::toNativeSeparators(fx.dir.Root() + "/File/"));
         QCOMPARE(request.fileName, QString("*.*"));
         QCOMPARE(request.filterPattern, QString("*.eep"));
         QCOMPARE(request.defaultSuffix, QString("eep"));
@@ -185,9 +186,8 @@ private slots:
         FormFixture fx;
         const QString good = fx.WriteImage(FormFixture::ImageLines());
         fx.Open(good);
-        QString bad = fx.WriteImage(FormFixture::ImageLines(), "locked.eep");
-        QFile::setPermissions(bad, QFileDevice::Permissions());
-        if (QFile probe(bad); probe.open(QIODevice::ReadOnly)) bad = "/proc/self/mem";  // rights that read any file
+        const qbtest::UnreadableFile unreadable(fx.WriteImage(FormFixture::ImageLines(), "locked.eep"));
+        const QString bad = unreadable.Path();
         fx.Open(bad);
         QCOMPARE(fx.prompts.TakeMessageTexts(),
                  QStringList{"Datei " + bad + " kann nicht geöffnet werden."});
@@ -242,7 +242,7 @@ private slots:
         QCOMPARE(fx.F().CurrentFileName, copy);
         QVERIFY(Locked(fx.F()));
         const FileDialogRequest& request = fx.prompts.saveRequests.back();
-        QCOMPARE(request.initialFolder, fx.dir.Root() + "/File/");
+        QCOMPARE(request.initialFolder, QDir::toNativeSeparators(fx.dir.Root() + "/File/"));
         QCOMPARE(request.filterPattern, QString("*.eep"));
         QCOMPARE(request.defaultSuffix, QString("eep"));
 
@@ -280,7 +280,7 @@ private slots:
     }
 
     void failedWritesLeaveTheFileByteIdentical() {
-        if (geteuid() != 0) QSKIP("mounting a small file system needs root");
+        if (const char* why = qbtest::MountUnavailable()) QSKIP(why);
         FormFixture fx;
         const QString folder = fx.dir.Path("mnt");
         {

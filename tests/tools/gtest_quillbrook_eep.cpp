@@ -6,8 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <cstdio>
-#include <sys/wait.h>
+#include <QProcess>
 
 #include "image/HexText.h"
 #include "support/TempImage.h"
@@ -427,19 +426,21 @@ TEST_F(EepTool, HelpReadsLikeAManualPage) {
     EXPECT_EQ(Run({"--version"}).out.rfind("quillbrook-eep ", 0), 0u);
 }
 
-// The built program passes its arguments, output and exit status through.
+// The built program passes its arguments (a name that is not ASCII), output and exit status
+// through; on Windows its output is text with CR LF line ends, as every Windows program's.
 TEST_F(EepTool, TheProgramReportsLikeItsCore) {
-    const std::string path = File(Image("00" "01" "00" "0000" "0000" "00000000000000" "01" "0B"));
-    const std::string command = std::string(QB_EEP_BINARY) + " check '" + path + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[512];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(out, Run({"check", path}).out);
+    const std::string path = File(Image("00" "01" "00" "0000" "0000" "00000000000000" "01" "0B"), "Grüße.eep");
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(QB_EEP_BINARY), {QStringLiteral("check"), QString::fromStdString(path)});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    std::string expected = Run({"check", path}).out;
+#ifdef _WIN32
+    expected = Replace(expected, "\n", "\r\n");
+#endif
+    EXPECT_EQ(program.readAll().toStdString(), expected);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <optional>
 
+#include <QString>
+
 #include "image/AppError.h"
 #include "image/HexText.h"
 #include "image/ImageFile.h"
@@ -526,7 +528,12 @@ struct FileBytes {
 
 FileBytes ReadFile(const string& path) {
     FileBytes file;
+#ifdef _WIN32
+    // The path is UTF-8; Windows' fopen() would read it in the ANSI code page.
+    std::FILE* f = _wfopen(reinterpret_cast<const wchar_t*>(QString::fromStdString(path).utf16()), L"rb");
+#else
     std::FILE* f = std::fopen(path.c_str(), "rb");
+#endif
     if (!f) {
         file.error = std::strerror(errno);
         return file;
