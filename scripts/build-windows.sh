@@ -20,7 +20,7 @@ WIN_PACKAGES=(
   g++-mingw-w64-x86-64-posix nasm  # the cross compiler; libjpeg-turbo's SIMD code
   dpkg-dev debian-archive-keyring   # apt-get source
   zip                               # the release archive
-  wine wine64 xvfb xauth            # running the programs and the tests
+  wine wine64 fonts-wine xvfb xauth # running the programs and the tests (Wine's own fonts)
 )
 bash scripts/setup.sh
 missing=()
@@ -81,6 +81,7 @@ build=build-win64
 nice -n 10 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DQB_WIN_PREFIXES="$QB_WIN_PREFIXES" \
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_BUILD_TYPE=Release -DQB_BUILD_BENCH=OFF \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/windows/wine-run.sh" >/dev/null
 nice -n 10 cmake --build "$build" --parallel "${QB_JOBS:-$(nproc)}" --target quillbrook4 quillbrook-eep

@@ -1,6 +1,6 @@
 // Files as the operating system names and protects them: paths written with the system's own
 // separators (drive letters and backslashes on Windows, as its file dialogs return them), and a
-// file marked read-only, which a save must leave exactly as it was.
+// file marked read-only or held open by another program, which a save must leave as it was.
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QtTest>
+#include <optional>
 
 #include "image/HexText.h"
 #include "support/FormFixture.h"
+#include "support/Unreadable.h"
 
 using qbtest::CrLf;
 using qbtest::FormFixture;
@@ -61,24 +63,37 @@ private slots:
         QCOMPARE(fx.prompts.TakeMessageTexts(), QStringList{"Datei nicht mehr vorhanden"});
     }
 
-    void readOnlyFileIsLeftAsItWas_data() {
+    // A Save over a file that the system protects fails with the usual message, and leaves the
+    // file and its folder exactly as they were; the editor keeps the image.
+    void protectedFileIsLeftAsItWas_data() {
+        QTest::addColumn<QString>("protection");
         QTest::addColumn<bool>("saveAs");
-        QTest::newRow("Save") << false;
-        QTest::newRow("Save As onto it") << true;
+        QTest::newRow("read-only, Save") << "read-only" << false;
+        QTest::newRow("read-only, Save As onto it") << "read-only" << true;
+        QTest::newRow("held open by another program, Save") << "held open" << false;
     }
 
-    void readOnlyFileIsLeftAsItWas() {
+    void protectedFileIsLeftAsItWas() {
+        QFETCH(QString, protection);
         QFETCH(bool, saveAs);
         FormFixture fx;
-        const QString path = fx.WriteImage(FormFixture::ImageLines(), "schreibgeschuetzt.eep");
+        const QString path = fx.WriteImage(FormFixture::ImageLines(), "geschuetzt.eep");
         const QString opened = saveAs ? fx.WriteImage(FormFixture::ImageLines()) : path;
         fx.Open(opened);
-        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser |
-                                                QFileDevice::ReadGroup | QFileDevice::ReadOther));
-        if (QFileInfo(path).isWritable()) QSKIP("this process may write read-only files (root on Linux)");
         fx.F().RebuildRecord(1, std::string(32, '1'), qb::kTailStartRecords123);
         const std::string before = ReadBytes(path);
         const QStringList entriesBefore = QDir(fx.dir.Path("File")).entryList(QDir::Files);
+        std::optional<qbtest::UnreadableFile> held;
+        if (protection == "read-only") {
+            QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadUser |
+                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther));
+            if (QFileInfo(path).isWritable()) QSKIP("this process may write read-only files (root on Linux)");
+        } else {
+#ifndef Q_OS_WIN
+            QSKIP("only Windows keeps a file that another program holds open from being replaced");
+#endif
+            held.emplace(path);
+        }
 
         if (saveAs) {
             fx.prompts.saveAnswers.push_back(path);
@@ -89,6 +104,7 @@ private slots:
         }
         QCOMPARE(fx.prompts.TakeMessageTexts(),
                  (QStringList{kOverwrite, "Datei " + path + " kann nicht erstellt werden."}));
+        held.reset();
         QCOMPARE(ReadBytes(path), before);
         QCOMPARE(QDir(fx.dir.Path("File")).entryList(QDir::Files), entriesBefore);
         QVERIFY(!fx.F().Image.ListBox2().empty());
