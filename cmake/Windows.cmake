@@ -53,7 +53,10 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qb_windows_finish)
 add_link_options($<$<CONFIG:Release>:-s>)
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/version.txt CONTENT "${PROJECT_VERSION}")
 
-# The editor in a real window under Wine, in a virtual X server (the tests' CTest run).
+# The editor in a real window under Wine, in a virtual X server (the tests' CTest run). A third
+# argument, an image file, is handed to the program as a double click in Explorer would hand it
+# (pictured as windows-image.png): a second check with an image goes here once the program takes
+# a file argument.
 function(qb_windows_window_check)
   if(TARGET quillbrook4 AND QB_BUILD_TESTS)
     add_test(NAME windows_window_check

@@ -18,7 +18,7 @@ if [ ! -f "$cache/wine/system.reg" ]; then
 fi
 
 status=0
-(cd build-win64 && ctest --output-on-failure -j"$(nproc)" --output-junit wine-tests.xml) || status=$?
+(cd build-win64 && ctest --output-on-failure -j"$(nproc)" --test-output-size-passed 4000000 --output-junit wine-tests.xml) || status=$?
 echo "test-windows: build $((built - started)) s, tests under Wine $((SECONDS - built)) s"
 python3 scripts/windows/summarize-tests.py build-win64/wine-tests.xml || status=1
 exit "$status"
