@@ -14,6 +14,9 @@ if [ -z "${QB_WINDOW_CHECK_INNER:-}" ]; then
 fi
 exe=$1 out=$2 image=${3:-}
 mkdir -p "$out"
+# A Wine prefix of its own: the tests' prefix has its desktop process without a display.
+cache=${QB_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillbrook4-win64}
+export WINEPREFIX=$cache/wine-window
 
 # Wine's GDI font engine measures text wrongly under Xvfb (line edits would look empty); Qt's
 # FreeType engine stands in for the test. The program on Windows itself uses Qt's default.

@@ -20,4 +20,10 @@ if [ -z "${QT_QPA_FONTDIR:-}" ]; then
   fi
   export QT_QPA_FONTDIR="Z:$fonts"
 fi
+# Wine keeps the Unix QT_* variables from Windows programs (they would steer the Unix Qt of its
+# own tools); a variable WINEQT_X reaches the program as QT_X.
+while IFS='=' read -r name _; do
+  [[ $name == QT_* ]] && export "WINE$name=${!name}"
+done < <(env)
+export WINEQT_FORCE_STDERR_LOGGING=1  # Qt Test writes its report to the output, not the debugger
 exec wine "$@"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include <QFileInfo>
 #include <QString>
 
 #include "image/AppError.h"
@@ -529,8 +530,11 @@ struct FileBytes {
 FileBytes ReadFile(const string& path) {
     FileBytes file;
 #ifdef _WIN32
-    // The path is UTF-8; Windows' fopen() would read it in the ANSI code page.
-    std::FILE* f = _wfopen(reinterpret_cast<const wchar_t*>(QString::fromStdString(path).utf16()), L"rb");
+    // The path is UTF-8; Windows' fopen() would read it in the ANSI code page. Windows refuses a
+    // folder as "Permission denied": the reason is told as on every other system.
+    const QString name = QString::fromStdString(path);
+    std::FILE* f = _wfopen(reinterpret_cast<const wchar_t*>(name.utf16()), L"rb");
+    if (!f && QFileInfo(name).isDir()) errno = EISDIR;
 #else
     std::FILE* f = std::fopen(path.c_str(), "rb");
 #endif
