@@ -5,7 +5,7 @@
 # The C and C++ runtimes and winpthreads go into the programs, too; otherwise the programs
 # still ask for libgcc_s_seh-1.dll, libstdc++-6.dll and libwinpthread-1.dll.
 add_link_options(-static)
-# Windows' own headers define min() and max() macros unless told not to.
+# Windows' own headers: no min() and max() macros, and the wide (UTF-16) functions by default.
 add_compile_definitions(NOMINMAX UNICODE _UNICODE)
 
 # qb_windows_program(TARGET DESCRIPTION): the icon and the version information of a program.
