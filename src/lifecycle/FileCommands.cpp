@@ -46,7 +46,8 @@ void TF_Tavrin::ShowFirstTime() {
 void TF_Tavrin::FormShow() {
     if (formShown_) return;
     formShown_ = true;
-    WorkFolder = QDir::currentPath();
+    // With the system's separators, as every path the user sees (C:\Daten\File\ on Windows).
+    WorkFolder = QDir::toNativeSeparators(QDir::currentPath());
     FileFolderSuffix = QDir::separator() + QStringLiteral("File") + QDir::separator();
     Sperren();
     // The marker file switches the HEX-code display on.

@@ -8,6 +8,7 @@
 #include "image/HexText.h"
 #include "image/RecordImage.h"
 #include "support/TempImage.h"
+#include "support/Unreadable.h"
 
 using namespace qb;
 using qbtest::ErrorOf;
@@ -180,11 +181,8 @@ TEST(RecordRebuildFailures, FileWithTooFewLinesIsAListIndexError) {
 
 TEST(RecordRebuildFailures, UnreadableFileIsAnOpenError) {
     Fixture f;
-    // A file without read permission; where the tests run with rights that read any file, a file
-    // whose reading fails all the same (the process's own memory file) stands in for it.
-    QString name = f.path;
-    QFile::setPermissions(name, QFileDevice::Permissions());
-    if (QFile probe(name); probe.open(QIODevice::ReadOnly)) name = "/proc/self/mem";
+    const qbtest::UnreadableFile unreadable(f.path);
+    const QString name = unreadable.Path();
     EXPECT_EQ(ErrorOf([&] { f.image.Rebuild(0, std::string(30, '0'), kTailStartRecord0, name, f.labels); }),
               "Datei " + name.toStdString() + " kann nicht geöffnet werden");
     EXPECT_EQ(f.labels.text[0], "...");

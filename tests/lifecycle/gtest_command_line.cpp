@@ -1,13 +1,12 @@
 // The editor's command line: what it asks for, and the real program answering help, version and
 // usage errors without a display.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <QFile>
 #include <QLibraryInfo>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
-#include <cstdio>
 #include <string>
 
 #include "lifecycle/CommandLine.h"
@@ -46,45 +45,50 @@ INSTANTIATE_TEST_SUITE_P(
 struct Answer {
     int status = -1;
     std::string out;
+    std::string err;
 };
 
-// Runs the built program without a display; standard error joins standard output where asked.
-Answer Program(const std::string& arguments, bool errorsToo) {
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " + std::string(QB_EDITOR_BINARY) +
-                                " " + arguments + (errorsToo ? " 2>&1" : " 2>/dev/null");
-    Answer run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[512];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) run.out.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+// Runs the built program without a display (and without a platform chosen for it).
+Answer Program(const QStringList& arguments) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QString::fromLatin1(name));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QB_EDITOR_BINARY), arguments);
+    Answer answer;
+    if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit) return answer;
+    answer.status = program.exitCode();
+    // A Windows program's text output ends its lines with CR LF.
+    answer.out = QString::fromLocal8Bit(program.readAllStandardOutput()).remove(QLatin1Char('\r')).toStdString();
+    answer.err = QString::fromLocal8Bit(program.readAllStandardError()).remove(QLatin1Char('\r')).toStdString();
+    return answer;
 }
 
 // Without a display a window could not even be tried: each of these answers and ends by itself.
 TEST(EditorCommandLine, AnswersWithoutADisplayOrAWindow) {
-    const Answer version = Program("--version", false);
+    const Answer version = Program({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "Quillbrook 4 1.1.14\n");
 
-    const Answer help = Program("--help", false);
+    const Answer help = Program({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("quillbrook4 ["), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
-
     // Qt's words in German where its translations are installed (as the package makes sure).
+#ifdef _WIN32
+    const bool german = true;  // the Windows program carries Qt's German translation inside it
+#else
     const bool german = QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm");
+#endif
     const std::string usage = german ? "Aufruf: quillbrook4 [Optionen] [DATEI]\n" : "Usage: quillbrook4 [options] [DATEI]\n";
     EXPECT_EQ(help.out.rfind(usage, 0), 0u) << help.out;
-    const std::pair<const char*, std::string> wrongs[] = {
-        {"--open x.eep", german ? "Unbekannte Option 'open'." : "Unknown option 'open'."},
-        {"a.eep b.eep", "Es kann nur eine Datei geöffnet werden."}};
+    const std::pair<QStringList, std::string> wrongs[] = {
+        {{"--open", "x.eep"}, german ? "Unbekannte Option 'open'." : "Unknown option 'open'."},
+        {{"a.eep", "b.eep"}, "Es kann nur eine Datei geöffnet werden."}};
     for (const auto& [wrong, reason] : wrongs) {
-        const Answer run = Program(wrong, true);
-        EXPECT_EQ(run.status, 2) << wrong;
-        EXPECT_EQ(run.out, "quillbrook4: " + reason + "\n" + usage);
-        EXPECT_EQ(Program(wrong, false).out, "") << "nothing on standard output";
+        const Answer run = Program(wrong);
+        EXPECT_EQ(run.status, 2) << wrong.join(' ').toStdString();
+        EXPECT_EQ(run.err, "quillbrook4: " + reason + "\n" + usage);
+        EXPECT_EQ(run.out, "") << "nothing on standard output";
     }
 }
 

@@ -2,9 +2,9 @@
 // image file, files that change under the editor, and saves that cannot be written. Each row
 // states what the user sees (the messages in order), the lock state and the record store; then
 // the image is saved (nothing may be lost) and a good image must open as usual.
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
+#endif
 
 #include <QAction>
 #include <QFile>
@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QtTest>
+#include <optional>
 #include <random>
 
 #include "image/HexText.h"
@@ -19,6 +20,7 @@
 #include "support/Deadline.h"
 #include "support/FormFixture.h"
 #include "support/Mount.h"
+#include "support/Unreadable.h"
 
 using qbtest::FormFixture;
 using qbtest::ReadBytes;
@@ -218,7 +220,12 @@ private slots:
                                             << QStringList{"Datei %1 kann nicht geöffnet werden."} << true << false
                                             << none;
         // What would read without end or fill the memory is refused before it is read.
-        for (const char* special : {"/dev/zero", "a FIFO", "65 MiB"})
+#ifdef _WIN32
+        const char* const endless[] = {"65 MiB"};  // Windows has neither /dev/zero nor FIFOs in its file system
+#else
+        const char* const endless[] = {"/dev/zero", "a FIFO", "65 MiB"};
+#endif
+        for (const char* special : endless)
             QTest::newRow(special) << std::string() << special << QStringList{"Datei %1 kann nicht geöffnet werden."}
                                    << true << false << none;
     }
@@ -233,15 +240,18 @@ private slots:
 
         FormFixture fx;
         QString path;
+        std::optional<qbtest::UnreadableFile> unreadable;
         if (special == "folder") {
             path = fx.dir.Path("File");
         } else if (special == "unreadable") {
-            path = "/proc/self/mem";  // exists, but reading it fails, whatever the process's rights
+            path = unreadable.emplace(fx.dir.Write("File/unreadable.eep", bytes)).Path();
         } else if (special == "/dev/zero") {
             path = special;
         } else if (special == "a FIFO") {
+#ifndef _WIN32
             path = fx.dir.Path("File/fifo.eep");
             QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+#endif
         } else if (special == "65 MiB") {
             // Sparse: it takes no room on the disk, but reading it would take 65 MiB.
             path = fx.dir.Write("File/huge.eep", Join(Good()));
@@ -386,7 +396,7 @@ private slots:
         QFETCH(QString, where);
         QFETCH(bool, saveAs);
         QFETCH(bool, existing);
-        if (geteuid() != 0) QSKIP("mounting a small file system needs root");
+        if (const char* why = qbtest::MountUnavailable()) QSKIP(why);
 
         FormFixture fx;
         const QString folder = fx.dir.Path("mnt");
@@ -404,9 +414,7 @@ private slots:
             QVERIFY(mount.RemountReadOnly());
         } else {
             // Fill the file system up to one page.
-            struct statvfs fs {};
-            QVERIFY(statvfs(folder.toLocal8Bit().constData(), &fs) == 0);
-            const auto free = static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_frsize);
+            const long long free = mount.FreeBytes();
             QVERIFY(free > 8192);
             fx.dir.Write("mnt/filler", std::string(static_cast<std::size_t>(free - 4096), 'f'));
         }

@@ -16,6 +16,7 @@
 #include "records/ChoiceList.h"
 #include "support/FormFixture.h"
 #include "support/Mount.h"
+#include "support/Unreadable.h"
 #include "ui/Page1General.h"
 
 using qbtest::FormFixture;
@@ -143,7 +144,7 @@ private slots:
         for (int k = 0; k < 4; ++k) QCOMPARE(fx.Store(k), lines[static_cast<std::size_t>(k)]);
         QCOMPARE(f.Image.ListBox2(), lines);
         const FileDialogRequest& request = fx.prompts.openRequests.back();
-        QCOMPARE(request.initialFolder, fx.dir.Root() + "/File/");
+        QCOMPARE(request.initialFolder, QDir::toNativeSeparators(fx.dir.Root() + "/File/"));
         QCOMPARE(request.fileName, QString("*.*"));
         QCOMPARE(request.filterPattern, QString("*.eep"));
         QCOMPARE(request.defaultSuffix, QString("eep"));
@@ -175,8 +176,7 @@ private slots:
         QTest::newRow("open of a folder") << "File" << QStringList{"Datei nicht mehr vorhanden"};
         QTest::newRow("open of a three-line file")
             << "File/three.eep" << QStringList{"Listenindex überschreitet das Maximum (3)"};
-        QTest::newRow("open of an unreadable file")
-            << "/proc/self/mem" << QStringList{"Datei /proc/self/mem kann nicht geöffnet werden."};
+        QTest::newRow("open of an unreadable file") << "unreadable" << QStringList{"Datei %1 kann nicht geöffnet werden."};
     }
 
     void interruptedCommandLosesNothing() {
@@ -206,8 +206,12 @@ private slots:
             fx.prompts.saveAnswers.push_back(other);
             fx.prompts.messageAnswers.push_back(false);
             fx.Command(&TF_Tavrin::HEXDateispeichernunter1Click);
+        } else if (interruption == "unreadable") {
+            const qbtest::UnreadableFile unreadable(fx.WriteImage(FormFixture::ImageLines(), "locked.eep"));
+            fx.Open(unreadable.Path());
+            messages = QStringList{messages.front().arg(unreadable.Path())};
         } else {
-            fx.Open(interruption.startsWith('/') ? interruption : fx.dir.Path(interruption));
+            fx.Open(fx.dir.Path(interruption));
         }
         QCOMPARE(fx.prompts.TakeMessageTexts(), messages);
         QVERIFY(EditorState::Of(f) == before);
@@ -322,7 +326,7 @@ private slots:
         QCOMPARE(fx.F().CurrentFileName, copy);
         QVERIFY(Locked(fx.F()));
         const FileDialogRequest& request = fx.prompts.saveRequests.back();
-        QCOMPARE(request.initialFolder, fx.dir.Root() + "/File/");
+        QCOMPARE(request.initialFolder, QDir::toNativeSeparators(fx.dir.Root() + "/File/"));
         QCOMPARE(request.filterPattern, QString("*.eep"));
         QCOMPARE(request.defaultSuffix, QString("eep"));
 
@@ -357,7 +361,7 @@ private slots:
     }
 
     void failedWritesLeaveTheFileByteIdentical() {
-        if (geteuid() != 0) QSKIP("mounting a small file system needs root");
+        if (const char* why = qbtest::MountUnavailable()) QSKIP(why);
         FormFixture fx;
         const QString folder = fx.dir.Path("mnt");
         {

@@ -15,6 +15,7 @@
 
 #include "records/ChoiceList.h"
 #include "support/FormFixture.h"
+#include "support/Unreadable.h"
 #include "ui/Page2Greeting.h"
 
 using qbtest::FormFixture;
@@ -114,10 +115,11 @@ private slots:
             QVERIFY(fx.prompts.messages.empty());
         }
         FormFixture locked;
+        const qbtest::UnreadableFile unreadable(Put(locked, "locked.eep", qbtest::CrLf(FormFixture::ImageLines())));
         locked.F().OpenFileArgument(QStringLiteral("File"));
-        locked.F().OpenFileArgument(QStringLiteral("/proc/self/mem"));
+        locked.F().OpenFileArgument(unreadable.Path());
         QCOMPARE(locked.prompts.TakeMessageTexts(),
-                 (QStringList{"Datei nicht mehr vorhanden", "Datei /proc/self/mem kann nicht geöffnet werden."}));
+                 (QStringList{"Datei nicht mehr vorhanden", "Datei " + unreadable.Path() + " kann nicht geöffnet werden."}));
         QVERIFY(!locked.F().HEXDateispeichern1->isEnabled());
         QVERIFY(locked.F().CurrentFileName.isEmpty());
     }

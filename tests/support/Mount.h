@@ -5,7 +5,21 @@
 #include <QProcess>
 #include <QString>
 
+#ifndef _WIN32
+#include <sys/statvfs.h>
+#include <unistd.h>
+#endif
+
 namespace qbtest {
+
+// Why this process cannot mount a file system for a test; nullptr where it may try.
+inline const char* MountUnavailable() {
+#ifdef _WIN32
+    return "needs a tmpfs mount (a read-only folder, a full file system), which only the Linux run has";
+#else
+    return geteuid() != 0 ? "mounting a small file system needs root" : nullptr;
+#endif
+}
 
 class TmpfsMount {
 public:
@@ -19,6 +33,16 @@ public:
     bool Mounted() const { return mounted_; }
     // Makes the mounted file system read-only.
     bool RemountReadOnly() { return Run({"-o", "remount,ro", folder_}); }
+    // The bytes still free on the mounted file system (-1 when unknown).
+    long long FreeBytes() const {
+#ifdef _WIN32
+        return -1;
+#else
+        struct statvfs fs {};
+        if (statvfs(folder_.toLocal8Bit().constData(), &fs) != 0) return -1;
+        return static_cast<long long>(fs.f_bavail) * static_cast<long long>(fs.f_frsize);
+#endif
+    }
 
 private:
     static bool Run(const QStringList& args, const QString& program = QStringLiteral("mount")) {

@@ -7,10 +7,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFile>
+#include <QProcess>
 #include <cstdio>
 #include <cstdlib>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
+#endif
 
 #include "image/HexText.h"
 #include "records/CanLayout.h"
@@ -322,13 +325,16 @@ TEST_F(EepTool, CheckOfSeveralFilesGoesOnPastOneThatCannotBeRead) {
 
 // What would read without end or fill the memory is refused before it is read, by every command.
 TEST_F(EepTool, DevicesPipesAndHugeFilesAreRefusedUnread) {
-    const std::string fifo = dir.Path("fifo.eep").toStdString();
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     const std::string huge = File(Image(), "huge.eep");
     ASSERT_TRUE(QFile::resize(QString::fromStdString(huge), 65LL * 1024 * 1024));  // sparse
     const std::string good = File(Image(), "good.eep");
-    const std::vector<std::pair<std::string, std::string>> refused{
-        {"/dev/zero", "not a regular file"}, {fifo, "not a regular file"}, {huge, "larger than 64 MiB"}};
+    std::vector<std::pair<std::string, std::string>> refused{{huge, "larger than 64 MiB"}};
+#ifndef _WIN32
+    const std::string fifo = dir.Path("fifo.eep").toStdString();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    refused.push_back({"/dev/zero", "not a regular file"});
+    refused.push_back({fifo, "not a regular file"});
+#endif
     for (const auto& [path, why] : refused) {
         const std::string expected = "quillbrook-eep: " + path + ": cannot open: " + why + "\n";
         const qbtest::Deadline bound(std::chrono::seconds(2), "quillbrook-eep on " + path);
@@ -565,24 +571,28 @@ TEST_F(EepTool, HelpReadsLikeAManualPage) {
     EXPECT_EQ(Run({"--version"}).out.rfind("quillbrook-eep ", 0), 0u);
 }
 
-// The built program passes its arguments, output and exit status through.
+// The built program passes its arguments (a name that is not ASCII), output and exit status
+// through; on Windows its output is text with CR LF line ends, as every Windows program's.
 TEST_F(EepTool, TheProgramReportsLikeItsCore) {
-    const std::string path = File(Image("00" "01" "00" "0000" "0000" "00000000000000" "01" "0B"));
-    const std::string command = std::string(QB_EEP_BINARY) + " check '" + path + "' 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string out;
-    char buffer[512];
-    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    const int status = pclose(pipe);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_EQ(out, Run({"check", path}).out);
+    const std::string path = File(Image("00" "01" "00" "0000" "0000" "00000000000000" "01" "0B"), "Grüße.eep");
+    QProcess program;
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(QB_EEP_BINARY), {QStringLiteral("check"), QString::fromStdString(path)});
+    ASSERT_TRUE(program.waitForFinished(60000));
+    ASSERT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    std::string expected = Run({"check", path}).out;
+#ifdef _WIN32
+    expected = Replace(expected, "\n", "\r\n");
+#endif
+    EXPECT_EQ(program.readAll().toStdString(), expected);
 
+#ifndef _WIN32
     // Output that cannot be written is a failure, never a success.
     const int full = std::system((std::string(QB_EEP_BINARY) + " --help > /dev/full 2>/dev/null").c_str());
     ASSERT_TRUE(WIFEXITED(full));
     EXPECT_EQ(WEXITSTATUS(full), 2);
+#endif
 }
 
 }  // namespace
