@@ -29,16 +29,14 @@ function(qb_windows_finish)
   # The editor is a windowed program: no console window opens beside it.
   set_target_properties(quillbrook4 PROPERTIES WIN32_EXECUTABLE ON)
   qb_windows_program(quillbrook4 "Quillbrook 4 - Einstellungen des Displays bearbeiten")
-  qb_windows_program(quillbrook-eep "quillbrook-eep - Einstellungsdateien anzeigen, pruefen, vergleichen")
+  qb_windows_program(quillbrook-eep "quillbrook-eep - Einstellungsdateien anzeigen, pruefen, vergleichen, aendern")
+  qb_windows_program(quillbrook-eep-set "quillbrook-eep - Einstellungen aendern (Hilfsprogramm)")
   # A static Qt links only the default platform (windows) into a program; the test programs and
-  # anything else that uses the widgets without a screen need the offscreen one, too.
-  set(offscreen_users)
+  # the tool's set helper, which use the widgets without a screen, need the offscreen one, too.
+  set(offscreen_users quillbrook-eep-set)
   if(QB_BUILD_TESTS)
-    get_property(offscreen_users DIRECTORY ${PROJECT_SOURCE_DIR}/tests PROPERTY BUILDSYSTEM_TARGETS)
-  endif()
-  get_target_property(eep_libraries quillbrook-eep LINK_LIBRARIES)
-  if(quillbrook IN_LIST eep_libraries)
-    list(APPEND offscreen_users quillbrook-eep)
+    get_property(test_targets DIRECTORY ${PROJECT_SOURCE_DIR}/tests PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND offscreen_users ${test_targets})
   endif()
   foreach(target IN LISTS offscreen_users)
     get_target_property(type ${target} TYPE)
@@ -49,20 +47,42 @@ function(qb_windows_finish)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qb_windows_finish)
 
+# Resources are packed by the build machine's rcc, which would compress with zstd; Qt for Windows
+# is built without zstd, so they are compressed with zlib.
+set(CMAKE_AUTORCC_OPTIONS --no-zstd)
+
+# Qt's German translation (Debian's qt6-translations-l10n, the same Qt version) goes into the
+# programs: a single .exe has no translations folder beside it.
+set(QB_QT_GERMAN /usr/share/qt6/translations/qtbase_de.qm)
+if(NOT EXISTS ${QB_QT_GERMAN})
+  message(FATAL_ERROR "${QB_QT_GERMAN} is missing: install qt6-translations-l10n (scripts/setup.sh)")
+endif()
+file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/translations.qrc CONTENT
+     "<RCC><qresource prefix=\"/translations\"><file alias=\"qtbase_de.qm\">${QB_QT_GERMAN}</file></qresource></RCC>\n")
+function(qb_windows_translations)
+  target_sources(quillbrook PRIVATE ${PROJECT_BINARY_DIR}/translations.qrc)
+  target_compile_definitions(quillbrook PRIVATE QB_EMBEDDED_TRANSLATIONS)
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qb_windows_translations)
+
 # Programs without debug information (the release archive); the version for its name.
 add_link_options($<$<CONFIG:Release>:-s>)
 file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/version.txt CONTENT "${PROJECT_VERSION}")
 
-# The editor in a real window under Wine, in a virtual X server (the tests' CTest run). A third
-# argument, an image file, is handed to the program as a double click in Explorer would hand it
-# (pictured as windows-image.png): a second check with an image goes here once the program takes
-# a file argument.
+# The editor in a real window under Wine, in a virtual X server (the tests' CTest run): once as
+# started from the menu, once with an image as its argument, as a double click in Explorer hands
+# it (with LF line ends, so that the Save the check makes shows in the file).
 function(qb_windows_window_check)
   if(TARGET quillbrook4 AND QB_BUILD_TESTS)
     add_test(NAME windows_window_check
              COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows/window-check.sh
                      $<TARGET_FILE:quillbrook4> ${PROJECT_BINARY_DIR}/screenshots)
-    set_tests_properties(windows_window_check PROPERTIES TIMEOUT 300)
+    add_test(NAME windows_window_check_image
+             COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows/window-check.sh
+                     $<TARGET_FILE:quillbrook4> ${PROJECT_BINARY_DIR}/screenshots auto.eep)
+    # Both use the same Wine prefix for their real window: one after the other.
+    set_tests_properties(windows_window_check windows_window_check_image PROPERTIES TIMEOUT 300
+                         RESOURCE_LOCK wine-window)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qb_windows_window_check)

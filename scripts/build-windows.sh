@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Windows program on this Debian machine: quillbrook4.exe and quillbrook-eep.exe, each
-# one static file that needs only Windows' own DLLs, packed with a read-me into
-# dist/quillbrook4-<version>-win64.zip.
+# Builds the Windows program on this Debian machine: quillbrook4.exe, quillbrook-eep.exe and the
+# tool's helper for set, quillbrook-eep-set.exe, each one static file that needs only Windows' own
+# DLLs, packed with a read-me into dist/quillbrook4-<version>-win64.zip.
 #
 # Usage: scripts/build-windows.sh [--deps-only]
 #
@@ -84,10 +84,12 @@ nice -n 10 cmake -S . -B "$build" -G Ninja \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_BUILD_TYPE=Release -DQB_BUILD_BENCH=OFF \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/windows/wine-run.sh" >/dev/null
-nice -n 10 cmake --build "$build" --parallel "${QB_JOBS:-$(nproc)}" --target quillbrook4 quillbrook-eep
+nice -n 10 cmake --build "$build" --parallel "${QB_JOBS:-$(nproc)}" --target quillbrook4 quillbrook-eep quillbrook-eep-set
 
+tool=$build/src/tools/quillbrook_eep
+programs=("$build/quillbrook4.exe" "$tool/quillbrook-eep.exe" "$tool/quillbrook-eep-set.exe")
 # Each program must need nothing but Windows' own DLLs.
-for exe in "$build/quillbrook4.exe" "$build/src/tools/quillbrook_eep/quillbrook-eep.exe"; do
+for exe in "${programs[@]}"; do
   foreign=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | grep -Ei '^(lib|qt)' || true)
   if [ -n "$foreign" ]; then
     echo "build-windows: $exe needs DLLs that Windows does not have: $foreign" >&2
@@ -100,9 +102,9 @@ version=$(cat "$build/version.txt")
 zip=dist/quillbrook4-$version-win64.zip
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-cp "$build/quillbrook4.exe" "$build/src/tools/quillbrook_eep/quillbrook-eep.exe" "$stage/"
+cp "${programs[@]}" "$stage/"
 sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' data/windows-readme.txt >"$stage/LIESMICH-README.txt"
 mkdir -p dist
 rm -f "$zip"
-(cd "$stage" && zip -q -X -9 "$root/$zip" quillbrook4.exe quillbrook-eep.exe LIESMICH-README.txt)
+(cd "$stage" && zip -q -X -9 "$root/$zip" quillbrook4.exe quillbrook-eep.exe quillbrook-eep-set.exe LIESMICH-README.txt)
 echo "build-windows: $zip ($(du -k "$zip" | cut -f1) KiB)"

@@ -4,9 +4,11 @@
 # About box first and then, when the box closes by itself, the main window. A picture of each goes
 # to OUTDIR (windows-about.png, windows-main.png).
 #
-# IMAGE: an image file handed to the program as its argument, as a double click in Explorer
-# does; the main window is then pictured as windows-image.png. (Used once the program takes a
-# file argument; until then it only shows that the program starts with one.)
+# IMAGE: the name of an image file handed to the program as its argument, as a double click in
+# Explorer does. The check writes the image (LF line ends) into a work folder of its own, starts
+# the program there, pictures the main window with the image as windows-image.png, then saves it
+# from the keyboard ("Datei" > "Datei speichern", OK): the file must come back with CR LF. "Datei
+# speichern" is enabled only while an image is open, so that shows the image was opened.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 if [ -z "${QB_WINDOW_CHECK_INNER:-}" ]; then
@@ -25,11 +27,33 @@ args=(-platform windows:fontengine=freetype)
 shot=windows-main.png
 [ -n "$image" ] && shot=windows-image.png
 
+if [ -n "$image" ]; then
+  work=$(mktemp -d)
+  # Records 0 to 3 and the end record, as a device's image holds them: CAN dongle on, slot 1
+  # "Batterie", greeting lines "HALLO" and "WELT", warning on at 85 °C.
+  python3 - "$work/$image" <<'PY'
+import sys
+def record(address, data):
+    data = data.replace(" ", "")
+    body = "10%04X00%s" % (address, data)
+    total = sum(int(body[i:i + 2], 16) for i in range(0, len(body), 2))
+    return ":" + body + "%02X" % ((256 - total % 256) % 256)
+greeting = lambda text: "".join("%02X" % ord(c) for c in text).ljust(16, "0")
+lines = [record(0x00, "01 14 00 50 00 00 00 00 00 00 00 00 01 00 13 0A"),
+         record(0x10, greeting("HALLO") + greeting("WELT")),
+         record(0x20, "01" + "00" * 14 + "01"),
+         record(0x30, "01 55 4E9C" + "00" * 12), ":00000001FF"]
+open(sys.argv[1], "w", newline="").write("".join(l + "\n" for l in lines))
+PY
+  cd "$work"
+fi
+
 bash "$here/wine-run.sh" "$exe" "${args[@]}" &
 program=$!
 finish() {
   kill "$program" 2>/dev/null || true
   wait "$program" 2>/dev/null || true
+  [ -z "${work:-}" ] || rm -rf "$work"
 }
 trap finish EXIT
 
@@ -55,3 +79,20 @@ main=$(window '^Quillbrook 4  $' 60) || true
 [ -n "$main" ] || { echo "window-check: no main window after the About box" >&2; exit 1; }
 picture "$main" "$shot"
 echo "window-check: main window shown ($(xdotool getwindowgeometry "$main" | sed -n 's/.*Geometry: //p'))"
+
+[ -n "$image" ] || exit 0
+
+# Save from the keyboard: Alt to the menu bar, Down opens "Datei" on "Datei öffnen", Down to
+# "Datei speichern", Enter; the overwrite question is answered with Enter (OK).
+xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+xdotool key --delay 300 alt Down Down Return
+sleep 2  # the question comes up
+xdotool key Return
+for _ in $(seq 1 40); do
+  grep -q $'\r' "$image" && break
+  sleep 0.5
+done
+grep -q $'\r' "$image" || { echo "window-check: $image was not saved (no CR LF after Datei speichern)" >&2; exit 1; }
+lines=$(tr -d '\r' < "$image" | wc -l)
+[ "$lines" -eq 5 ] || { echo "window-check: $image holds $lines lines after the save, not 5" >&2; exit 1; }
+echo "window-check: $image opened from the command line and saved (CR LF, $lines lines)"

@@ -74,7 +74,11 @@ FileBytes ReadFileBytes(const QString& path) {
     if (info.size() > kMaxImageFileSize) return refuse(ReadRefusal::TooLarge);
     QFile file(path);
     // QFile refuses to open a folder, so this one check covers a missing file and a folder.
-    if (!file.open(QIODevice::ReadOnly)) return refuse(ReadRefusal::CannotOpen, file.errorString());
+    if (!file.open(QIODevice::ReadOnly)) {
+        // A missing file is told in the same words on every system.
+        return refuse(ReadRefusal::CannotOpen,
+                      info.exists() ? file.errorString() : QString::fromLocal8Bit(std::strerror(ENOENT)));
+    }
     // Asked again of what was opened, in case the name was given to something else meanwhile.
     if (file.isSequential()) return refuse(ReadRefusal::NotRegularFile);
     // Read to the end, but never past the limit: a file that grew since it was asked is still

@@ -18,8 +18,12 @@ const char* const kQtValueOptions[] = {"platform", "platformpluginpath", "platfo
                                        "session", "display", "geometry", "style", "stylesheet", "name", "title"};
 const char* const kQtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
 
+// The program's name as the user calls it: "quillbrook4", also where the file is quillbrook4.exe.
 QString ProgramName(const QStringList& arguments) {
-    return arguments.isEmpty() ? QStringLiteral("quillbrook4") : QFileInfo(arguments.first()).fileName();
+    if (arguments.isEmpty()) return QStringLiteral("quillbrook4");
+    QString name = QFileInfo(arguments.first()).fileName();
+    if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive)) name.chop(4);
+    return name;
 }
 
 }  // namespace

@@ -111,7 +111,8 @@ private slots:
         const QString path = Put(fx, "y.eep", qbtest::CrLf(FormFixture::ImageLines()));
         for (const QString& name : {QString("File/y.eep"), QString("./File/../File/y.eep"), path}) {
             fx.F().OpenFileArgument(name);
-            QCOMPARE(fx.F().CurrentFileName, path);
+            // As the open dialog gives it: absolute, with the system's separators.
+            QCOMPARE(fx.F().CurrentFileName, QDir::toNativeSeparators(path));
             QVERIFY(fx.prompts.messages.empty());
         }
         FormFixture locked;
@@ -119,7 +120,7 @@ private slots:
         locked.F().OpenFileArgument(QStringLiteral("File"));
         locked.F().OpenFileArgument(unreadable.Path());
         QCOMPARE(locked.prompts.TakeMessageTexts(),
-                 (QStringList{"Datei nicht mehr vorhanden", "Datei " + unreadable.Path() + " kann nicht geöffnet werden."}));
+                 (QStringList{"Datei nicht mehr vorhanden", "Datei " + QDir::toNativeSeparators(unreadable.Path()) + " kann nicht geöffnet werden."}));
         QVERIFY(!locked.F().HEXDateispeichern1->isEnabled());
         QVERIFY(locked.F().CurrentFileName.isEmpty());
     }
@@ -160,7 +161,7 @@ private slots:
         const QString line = f.Page2->Edit29->text();
         QVERIFY(DragAndDrop(f, one, f.Page2->Edit29));
         QCOMPARE(f.Page2->Edit29->text(), line);
-        QCOMPARE(f.CurrentFileName, a);
+        QCOMPARE(f.CurrentFileName, QDir::toNativeSeparators(a));
         QVERIFY(fx.prompts.messages.empty());
     }
 };

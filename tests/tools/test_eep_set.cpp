@@ -557,12 +557,16 @@ void TestEepSet::DryRunPrintsTheChangesAndAnUnchangedFileIsLeftAlone() {
     QCOMPARE(unchanged.status, 0);
     struct stat after {};
     QCOMPARE(stat(path.toLocal8Bit().constData(), &after), 0);
+#ifndef _WIN32  // Windows' stat() gives no file numbers
     QCOMPARE(after.st_ino, before.st_ino);
+#endif
     QCOMPARE(qbtest::ReadBytes(path), bytes);
     // A change replaces the file as the editor's Save does, in one piece.
     QCOMPARE(Tool({"set", file, "CAN Dongle=ON"}).status, 0);
     QCOMPARE(stat(path.toLocal8Bit().constData(), &after), 0);
+#ifndef _WIN32
     QVERIFY(after.st_ino != before.st_ino);
+#endif
     QCOMPARE(QString::fromStdString(ValueOf(ShowOf(qbtest::ReadBytes(path)), "CAN Dongle")), QStringLiteral("ON"));
 }
 
@@ -583,14 +587,15 @@ void TestEepSet::TheProgramNeedsNoDisplay() {
     };
     run({"set", "--dry-run", path, "begruessung=on", "Zeile 1=Grüß"});
     QCOMPARE(tool.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(tool.readAllStandardError()),
+    // (A Windows program's text output ends its lines with CR LF.)
+    QCOMPARE(QString::fromUtf8(tool.readAllStandardError()).remove(QLatin1Char('\r')),
              "quillbrook-eep: " + path + ": editor: Fehler: Zeichen ist nicht erlaubt.\n" + "quillbrook-eep: " + path +
                  ": Zeile 1=Grüß: the line's key filter refuses \"ü\"; nothing written\n");
     run({"set", path, "CAN Dongle=ON", "CAN ID 627=ON"});
     QCOMPARE(tool.exitCode(), 0);
     QCOMPARE(tool.readAll(), QByteArray());
     run({"show", path});
-    QVERIFY(tool.readAllStandardOutput().contains("  CAN ID 627: ON\n"));
+    QVERIFY(tool.readAllStandardOutput().replace("\r\n", "\n").contains("  CAN ID 627: ON\n"));
 }
 
 // Every set command among the help's examples does what it says on a fresh image.

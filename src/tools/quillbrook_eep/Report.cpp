@@ -627,7 +627,7 @@ string ShowJson(const Image& image, string_view fileName) {
         }
         pages.append(QJsonObject{{"title", q(kPageTitles[static_cast<std::size_t>(page)])}, {"settings", settings}});
     }
-    const QJsonObject root{{"file", QString::fromLocal8Bit(fileName.data(), static_cast<qsizetype>(fileName.size()))},
+    const QJsonObject root{{"file", QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size()))},
                            {"pages", pages}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
 }
@@ -695,7 +695,7 @@ std::vector<string> DiffLines(const Image& a, const Image& b) {
 int Run(const std::vector<string>& args, string& out, string& err, const SetRunner& set) {
     // The command is the first argument that is no option (nor the value of -o).
     QStringList arguments{QString::fromLatin1(kProgram)};
-    for (const string& arg : args) arguments << QString::fromLocal8Bit(arg.data(), static_cast<qsizetype>(arg.size()));
+    for (const string& arg : args) arguments << QString::fromUtf8(arg.data(), static_cast<qsizetype>(arg.size()));
     QString command;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];
@@ -757,17 +757,17 @@ int Run(const std::vector<string>& args, string& out, string& err, const SetRunn
         return Usage(err, name + ": unknown option '" + (option.size() == 1 ? "-" : "--") + option.toStdString() + "'");
     }
     QStringList operands = parser.positionalArguments();
-    auto local = [](const QString& text) { return text.toLocal8Bit().toStdString(); };
+    auto utf8 = [](const QString& text) { return text.toStdString(); };
 
     if (command == QLatin1String("show")) {
         if (operands.size() != 1) return Usage(err, "show takes one FILE");
         const FileBytes file = ReadFile(operands[0]);
         if (!file.ok) {
-            err += CannotOpen(local(operands[0]), file.error);
+            err += CannotOpen(utf8(operands[0]), file.error);
             return 2;
         }
         const Image image = Analyse(file.bytes);
-        out += parser.isSet(json) ? ShowJson(image, local(operands[0])) : ShowText(image);
+        out += parser.isSet(json) ? ShowJson(image, utf8(operands[0])) : ShowText(image);
         return 0;
     }
     if (command == QLatin1String("check")) {
@@ -776,13 +776,13 @@ int Run(const std::vector<string>& args, string& out, string& err, const SetRunn
         for (const QString& path : operands) {
             const FileBytes file = ReadFile(path);
             if (!file.ok) {
-                err += CannotOpen(local(path), file.error);
+                err += CannotOpen(utf8(path), file.error);
                 status = 2;
                 continue;
             }
             const Image image = Analyse(file.bytes);
             if (!image.findings.empty()) status = std::max(status, 1);
-            if (!parser.isSet(quiet)) out += CheckText(image, local(path), parser.isSet(all));
+            if (!parser.isSet(quiet)) out += CheckText(image, utf8(path), parser.isSet(all));
         }
         return status;
     }
@@ -792,7 +792,7 @@ int Run(const std::vector<string>& args, string& out, string& err, const SetRunn
         for (int i = 0; i < 2; ++i) {
             const FileBytes file = ReadFile(operands[i]);
             if (!file.ok) {
-                err += CannotOpen(local(operands[i]), file.error);
+                err += CannotOpen(utf8(operands[i]), file.error);
                 return 2;
             }
             images[i] = Analyse(file.bytes);

@@ -99,8 +99,8 @@ struct SetRequest;
 // (SetCommand.h); without it `set` is not available.
 using SetRunner = std::function<int(const SetRequest& request, std::string& out, std::string& err)>;
 
-// The program: the arguments behind the program's name, in the local 8-bit encoding; what it
-// prints goes to out and err. Returns the exit status.
+// The program: the arguments behind the program's name, in UTF-8 (as main() hands them on every
+// system); what it prints goes to out and err, in UTF-8. Returns the exit status.
 int Run(const std::vector<std::string>& args, std::string& out, std::string& err, const SetRunner& set = {});
 
 // The text of --help.

@@ -41,7 +41,6 @@ using namespace qb::record0;
 constexpr std::string_view kProgram = "quillbrook-eep";
 
 string Utf8(const QString& text) { return text.toStdString(); }
-string Local(const QString& text) { return text.toLocal8Bit().toStdString(); }
 
 // The dialogs of an editor without a display: a message box is printed on the error output and
 // answered with OK, the overwrite question is answered with OK, the open dialog chooses the
@@ -62,8 +61,8 @@ public:
         ++shown;
         QString text = request.text;
         if (!pathShownAsFile.isEmpty()) {
-            text.replace(pathShownAsFile, QString::fromLocal8Bit(fileShown_.c_str()));
-            text.replace(QDir::toNativeSeparators(pathShownAsFile), QString::fromLocal8Bit(fileShown_.c_str()));
+            text.replace(pathShownAsFile, QString::fromStdString(fileShown_));
+            text.replace(QDir::toNativeSeparators(pathShownAsFile), QString::fromStdString(fileShown_));
         }
         err_ += string(kProgram) + ": " + fileShown_ + ": editor: " +
                 (request.title.isEmpty() ? string() : Utf8(request.title) + ": ") + Utf8(text) + "\n";
@@ -355,7 +354,7 @@ void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message) 
 }  // namespace
 
 int RunSet(const SetRequest& request, string& out, string& err) {
-    const string fileShown = Local(request.file);
+    const string fileShown = Utf8(request.file);
     const string prefix = string(kProgram) + ": " + fileShown + ": ";
     const QtMessageHandler previousHandler = qInstallMessageHandler(QuietQt);
     struct RestoreHandler {
@@ -410,7 +409,7 @@ int RunSet(const SetRequest& request, string& out, string& err) {
     }
     for (const Assignment& a : request.assignments) {
         if (const auto refused = editor.Apply(a)) {
-            err += prefix + Local(a.argument) + ": " + *refused + "; nothing written\n";
+            err += prefix + Utf8(a.argument) + ": " + *refused + "; nothing written\n";
             return 1;
         }
     }
@@ -424,7 +423,7 @@ int RunSet(const SetRequest& request, string& out, string& err) {
         }
         target = opened;
     } else if (!editor.SaveAs(target)) {
-        err += prefix + "the editor cannot write " + Local(request.output) + "; nothing written\n";
+        err += prefix + "the editor cannot write " + Utf8(request.output) + "; nothing written\n";
         return 2;
     }
     if (request.dryRun) {
