@@ -35,7 +35,7 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-cache=${QB_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillbrook4-win64}
+source scripts/windows/cache.sh
 mkdir -p "$cache"
 
 # dependency NAME UPSTREAM_VERSION SOURCE RECIPE: prints the prefix of NAME built for Windows,

@@ -11,7 +11,7 @@ nice -n 10 cmake --build build-win64 --parallel "$(nproc)"
 built=$SECONDS
 
 # A new Wine prefix is made once, before tests start side by side in it.
-cache=${QB_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillbrook4-win64}
+source scripts/windows/cache.sh
 if [ ! -f "$cache/wine/system.reg" ]; then
   bash scripts/windows/wine-run.sh wineboot --init >/dev/null 2>&1 || true
   WINEPREFIX=$cache/wine wineserver -w

@@ -44,7 +44,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     InstallGermanTranslations();
     qb::SetApplicationIdentity();
-    // Qt's own options are gone from the arguments now; what is left is the program's.
+    // The file is taken from the application's arguments, not from the first reading above: Qt's
+    // own options are gone from them now, and on Windows they come from the wide command line, so
+    // a name in any alphabet arrives whole (argv holds it in the ANSI code page).
     const QString file = qb::CommandLine(QCoreApplication::arguments()).file();
     // The program ends only through "Beenden" or the version check, never because a window
     // such as the About box closed while the main window was not yet shown.

@@ -17,7 +17,7 @@ fi
 exe=$1 out=$2 image=${3:-}
 mkdir -p "$out"
 # A Wine prefix of its own: the tests' prefix has its desktop process without a display.
-cache=${QB_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillbrook4-win64}
+source "$here/cache.sh"
 export WINEPREFIX=$cache/wine-window
 
 # Wine's GDI font engine measures text wrongly under Xvfb (line edits would look empty); Qt's
@@ -31,16 +31,12 @@ if [ -n "$image" ]; then
   work=$(mktemp -d)
   # Records 0 to 3 and the end record, as a device's image holds them: CAN dongle on, slot 1
   # "Batterie", greeting lines "HALLO" and "WELT", warning on at 85 °C.
-  python3 - "$work/$image" <<'PY'
+  python3 - "$work/$image" "$here/../../tests/e2e" <<'PY'
 import sys
-def record(address, data):
-    data = data.replace(" ", "")
-    body = "10%04X00%s" % (address, data)
-    total = sum(int(body[i:i + 2], 16) for i in range(0, len(body), 2))
-    return ":" + body + "%02X" % ((256 - total % 256) % 256)
-greeting = lambda text: "".join("%02X" % ord(c) for c in text).ljust(16, "0")
+sys.path.insert(0, sys.argv[2])
+from qbe2e.image import greeting_hex, record
 lines = [record(0x00, "01 14 00 50 00 00 00 00 00 00 00 00 01 00 13 0A"),
-         record(0x10, greeting("HALLO") + greeting("WELT")),
+         record(0x10, greeting_hex("HALLO") + greeting_hex("WELT")),
          record(0x20, "01" + "00" * 14 + "01"),
          record(0x30, "01 55 4E9C" + "00" * 12), ":00000001FF"]
 open(sys.argv[1], "w", newline="").write("".join(l + "\n" for l in lines))

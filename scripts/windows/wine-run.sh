@@ -5,7 +5,7 @@
 # otherwise offer, and with Wine's own diagnostics off. CMake's test runner starts every test
 # program through this script.
 set -euo pipefail
-cache=${QB_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillbrook4-win64}
+source "$(dirname "$0")/cache.sh"
 export WINEPREFIX=${WINEPREFIX:-$cache/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"

@@ -2,13 +2,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
-#include <QMimeData>
-#include <QUrl>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QScreen>
 #include <QLabel>
 #include <QListWidget>
+#include <QMimeData>
+#include <QScreen>
+#include <QUrl>
 
 #include "image/AppError.h"
 #include "image/HexText.h"

@@ -422,13 +422,10 @@ private slots:
         const QStringList entriesBefore = QDir(folder).entryList(QDir::Files);
         const qb::Lines list = fx.F().Image.ListBox2();
 
-        if (saveAs) {
-            fx.prompts.saveAnswers.push_back(target);
-            fx.prompts.messageAnswers.push_back(true);
-            fx.Command(&TF_Tavrin::HEXDateispeichernunter1Click);
-        } else {
+        if (saveAs)
+            fx.SaveAs(target);
+        else
             fx.Save();
-        }
         QStringList expected;
         if (existing) expected << kOverwrite;
         expected << "Datei " + target + " kann nicht erstellt werden.";

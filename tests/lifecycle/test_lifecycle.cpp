@@ -333,9 +333,7 @@ private slots:
         // Over an existing file: the question, then the file is replaced.
         fx.Open(path);
         fx.Find<QRadioButton>("RadioButton1")->click();  // "CAN Dongle" ON
-        fx.prompts.saveAnswers.push_back(copy);
-        fx.prompts.messageAnswers.push_back(true);
-        fx.Command(&TF_Tavrin::HEXDateispeichernunter1Click);
+        fx.SaveAs(copy);
         QCOMPARE(fx.prompts.TakeMessageTexts(), QStringList{kOverwrite});
         QCOMPARE(qb::SplitImageText(ReadBytes(copy))[0], fx.Store(0));
         QVERIFY(ReadBytes(copy) != CrLf(lines));

@@ -95,13 +95,10 @@ private slots:
             held.emplace(path);
         }
 
-        if (saveAs) {
-            fx.prompts.saveAnswers.push_back(path);
-            fx.prompts.messageAnswers.push_back(true);
-            fx.Command(&TF_Tavrin::HEXDateispeichernunter1Click);
-        } else {
+        if (saveAs)
+            fx.SaveAs(path);
+        else
             fx.Save();
-        }
         QCOMPARE(fx.prompts.TakeMessageTexts(),
                  (QStringList{kOverwrite, "Datei " + path + " kann nicht erstellt werden."}));
         held.reset();

@@ -67,6 +67,12 @@ struct FormFixture {
         prompts.messageAnswers.push_back(true);
         Command(&TF_Tavrin::HEXDateispeichern1Click);
     }
+    // Saves under a name through the scripted save dialog, with OK at the overwrite question.
+    void SaveAs(const QString& path) {
+        prompts.saveAnswers.push_back(path);
+        prompts.messageAnswers.push_back(true);
+        Command(&TF_Tavrin::HEXDateispeichernunter1Click);
+    }
 
     template <typename W>
     W* Find(const char* name) {
