@@ -1,11 +1,18 @@
 #include "image/ImageFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "image/AppError.h"
 
@@ -14,6 +21,31 @@ namespace qb {
 namespace {
 
 std::string FileNameText(const QString& path) { return path.toUtf8().toStdString(); }
+
+QString SystemWords(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+std::filesystem::path FileSystemPath(const QString& path) {
+#ifdef _WIN32
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+#ifndef _WIN32
+// Gives the file being written (not yet in place) the permission bits, owner and group of the
+// file it replaces. The owner first: changing it may clear the set-user-ID bits, which the mode
+// then sets again. A process that may not give the file away keeps what it can (the group of a
+// group it belongs to).
+void TakeOverOwnerAndMode(int handle, const QString& replaced) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(replaced).constData(), &st) != 0) return;
+    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
+        if (::fchown(handle, st.st_uid, st.st_gid) != 0) (void)::fchown(handle, static_cast<uid_t>(-1), st.st_gid);
+    }
+    (void)::fchmod(handle, st.st_mode & 07777);
+}
+#endif
 
 }  // namespace
 
@@ -57,6 +89,48 @@ bool ImageFileExists(const QString& path) {
     if (path.isEmpty()) return false;
     const QFileInfo info(path);
     return info.exists() && !info.isDir();
+}
+
+QString ResolvedPath(const QString& name, const QString& folder) {
+    if (name.isEmpty()) return name;
+    QString joined = QDir::fromNativeSeparators(name);
+    if (QDir::isRelativePath(joined)) {
+        QString base = QDir::fromNativeSeparators(folder);
+        if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
+        joined = base + joined;
+    }
+    // The system's own resolution (realpath on Linux), of the file or else of its folder.
+    const QString canonical = QFileInfo(joined).canonicalFilePath();
+    if (!canonical.isEmpty()) return QDir::toNativeSeparators(canonical);
+    const qsizetype slash = joined.lastIndexOf(QLatin1Char('/'));
+    const QString leaf = joined.mid(slash + 1);
+    if (slash >= 0 && leaf != QLatin1String(".") && leaf != QLatin1String("..")) {
+        const QString folderPart = slash == 0 ? QStringLiteral("/") : joined.left(slash);
+        const QString canonicalFolder = QFileInfo(folderPart).canonicalFilePath();
+        if (!canonicalFolder.isEmpty()) {
+            const QString separator = canonicalFolder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
+            return QDir::toNativeSeparators(canonicalFolder + separator + leaf);
+        }
+    }
+    // Nothing of it exists: the name as joined, for the messages of whatever then fails.
+    return QDir::toNativeSeparators(joined);
+}
+
+bool SameFile(const QString& a, const QString& b) {
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(FileSystemPath(a), FileSystemPath(b), error);
+    return !error && same;
+}
+
+QString WriteProblem(const QString& path) {
+    const QFileInfo file(path);
+    if (file.isDir()) return SystemWords(EISDIR);
+    const QFileInfo folder(file.absolutePath());
+    if (!folder.isDir()) return SystemWords(ENOENT);
+    // The new content goes to a temporary file in the same folder.
+    if (!folder.isWritable()) return SystemWords(EACCES);
+    if (file.exists() && !file.isWritable()) return SystemWords(EACCES);
+    return {};
 }
 
 FileBytes ReadFileBytes(const QString& path) {
@@ -107,6 +181,9 @@ void WriteImageLines(const QString& path, const Lines& lines) {
     // Unbuffered, so that every write reaches the file system at once and a short write (a full
     // disk, for instance) is seen here rather than lost in a buffer that commit() flushes quietly.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw FileCreateError(FileNameText(path));
+#ifndef _WIN32
+    TakeOverOwnerAndMode(file.handle(), path);
+#endif
     const char* data = bytes.data();
     qint64 left = static_cast<qint64>(bytes.size());
     while (left > 0) {

@@ -20,6 +20,21 @@ std::string JoinImageLines(const Lines& lines);
 // True when the path names an existing regular file (a folder is no image file).
 bool ImageFileExists(const QString& path);
 
+// The file that a name means, found as the system finds it when it opens the name: a relative
+// name is joined to the folder as text, never cleaned first, so that "link/../x.eep" goes through
+// the link before "..", as every other program does; then, where the file (or, for a file yet to
+// be written, its folder) exists, links, "." and ".." are resolved to its canonical path. With
+// the system's separators.
+QString ResolvedPath(const QString& name, const QString& folder);
+
+// True when the two names mean one file: the same path, a link to it, or a hard link.
+bool SameFile(const QString& a, const QString& b);
+
+// Why WriteImageLines cannot write the file, as far as can be told before writing: its folder
+// is missing or may not be written to, the name is a folder, or the file may not be replaced.
+// The system's words; empty when nothing stands in the way.
+QString WriteProblem(const QString& path);
+
 // The largest file taken as an image: an image is a few hundred bytes, and anything beyond this
 // is refused unread instead of filling the memory.
 inline constexpr long long kMaxImageFileSize = 64LL * 1024 * 1024;
@@ -42,8 +57,10 @@ FileBytes ReadFileBytes(const QString& path);
 Lines ReadImageLines(const QString& path);
 
 // Replaces the file's whole content with the lines, atomically: the bytes go to a temporary
-// file beside it, which replaces the file only when every byte was written. Throws
-// "Datei <name> kann nicht erstellt werden" and leaves the existing file untouched on failure.
+// file beside it, which replaces the file only when every byte was written. A file that is
+// replaced keeps its permission bits, and its owner and group where the process may set them
+// (a hard link to it is broken: the name gets a new file). Throws "Datei <name> kann nicht
+// erstellt werden" and leaves the existing file untouched on failure.
 void WriteImageLines(const QString& path, const Lines& lines);
 
 }  // namespace qb

@@ -93,8 +93,9 @@ void TF_Tavrin::OpenImageFile(const QString& fileName) {
 }
 
 void TF_Tavrin::OpenFileArgument(const QString& name) {
-    // A relative name means the folder the program was started in: the work folder.
-    const QString path = QDir::toNativeSeparators(QDir::cleanPath(QDir(WorkFolder).absoluteFilePath(name)));
+    // A relative name means the folder the program was started in: the work folder. The name
+    // means the file the system opens for it ("link/../x.eep" goes through the link first).
+    const QString path = qb::ResolvedPath(name, WorkFolder);
     RunCommand([this, path] { OpenImageFile(path); });
 }
 
@@ -105,7 +106,7 @@ std::optional<QString> TF_Tavrin::DroppableImageFile(const QMimeData* data) {
     if (!url.isLocalFile()) return std::nullopt;
     const QString path = url.toLocalFile();
     if (!QFileInfo(path).isFile()) return std::nullopt;
-    return QDir::toNativeSeparators(path);
+    return qb::ResolvedPath(path, QDir::currentPath());
 }
 
 bool TF_Tavrin::HandleDrag(QEvent* event) {

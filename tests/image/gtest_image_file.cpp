@@ -75,3 +75,78 @@ TEST(ImageFileTest, WriteIntoMissingFolderFailsAndCreatesNothing) {
     }
     EXPECT_FALSE(QFile::exists(path));
 }
+
+#ifndef _WIN32
+#include <QDir>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// work/link -> ../real/deep: "link/../x.eep" is real/x.eep to the system, work/x.eep to a text
+// cleaner. Both files exist, so a wrong resolution shows as the wrong file, not as a failure.
+TEST(ImageFilePaths, ANameMeansTheFileTheSystemOpens) {
+    qbtest::TempFolder dir;
+    QDir().mkpath(dir.Path("real/deep"));
+    QDir().mkpath(dir.Path("work"));
+    const QString real = dir.Write("real/x.eep", "real");
+    dir.Write("work/x.eep", "decoy");
+    ASSERT_TRUE(QFile::link(dir.Path("real/deep"), dir.Path("work/link")));
+    const QString work = dir.Path("work");
+    EXPECT_EQ(ResolvedPath("link/../x.eep", work), real);
+    EXPECT_EQ(ResolvedPath(work + "/link/../x.eep", "/elsewhere"), real);
+    EXPECT_EQ(ResolvedPath("./x.eep", work), dir.Path("work/x.eep"));
+    // A file yet to be written: its folder is resolved, its name kept.
+    EXPECT_EQ(ResolvedPath("link/../new.eep", work), dir.Path("real/new.eep"));
+    // Nothing of it exists: joined, never cleaned.
+    EXPECT_EQ(ResolvedPath("no/../such/x.eep", work), work + "/no/../such/x.eep");
+}
+
+TEST(ImageFilePaths, SameFileSeesLinksAndHardLinks) {
+    qbtest::TempFolder dir;
+    const QString a = dir.Write("a.eep", "x");
+    const QString other = dir.Write("b.eep", "x");
+    ASSERT_TRUE(QFile::link(a, dir.Path("soft.eep")));
+    ASSERT_EQ(::link(QFile::encodeName(a).constData(), QFile::encodeName(dir.Path("hard.eep")).constData()), 0);
+    EXPECT_TRUE(SameFile(a, a));
+    EXPECT_TRUE(SameFile(a, dir.Path("soft.eep")));
+    EXPECT_TRUE(SameFile(a, dir.Path("hard.eep")));
+    EXPECT_TRUE(SameFile(a, dir.Root() + "/./a.eep"));
+    EXPECT_FALSE(SameFile(a, other));
+    EXPECT_FALSE(SameFile(a, dir.Path("missing.eep")));
+}
+
+TEST(ImageFilePaths, WriteProblemTellsWhatTheWriteWouldMeet) {
+    qbtest::TempFolder dir;
+    EXPECT_EQ(WriteProblem(dir.Path("new.eep")), QString());
+    EXPECT_EQ(WriteProblem(dir.Write("old.eep", "x")), QString());
+    EXPECT_EQ(WriteProblem(dir.Path("no/such/folder/x.eep")), QString::fromLocal8Bit(std::strerror(ENOENT)));
+    EXPECT_EQ(WriteProblem(dir.Root()), QString::fromLocal8Bit(std::strerror(EISDIR)));
+    if (::geteuid() != 0) {
+        QDir().mkpath(dir.Path("ro"));
+        ::chmod(QFile::encodeName(dir.Path("ro")).constData(), 0555);
+        EXPECT_EQ(WriteProblem(dir.Path("ro/x.eep")), QString::fromLocal8Bit(std::strerror(EACCES)));
+        ::chmod(QFile::encodeName(dir.Path("ro")).constData(), 0755);
+    }
+}
+
+// A save replaces the file with a new one, which keeps what the old one was: its mode, and its
+// owner and group where the process may set them (as root, always).
+TEST(ImageFileTest, SaveKeepsModeOwnerAndGroup) {
+    qbtest::TempFolder dir;
+    const QString path = dir.Write("x.eep", "old\r\n");
+    const QByteArray native = QFile::encodeName(path);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);  // nobody, nogroup
+    }
+    ASSERT_EQ(::chmod(native.constData(), root ? 0444 : 0640), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(native.constData(), &before), 0);
+    WriteImageLines(path, {"new"});
+    EXPECT_EQ(qbtest::ReadBytes(path), "new\r\n");
+    struct stat after {};
+    ASSERT_EQ(::stat(native.constData(), &after), 0);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+}
+#endif

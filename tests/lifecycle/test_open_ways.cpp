@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QUrl>
@@ -16,6 +17,7 @@
 #include "records/ChoiceList.h"
 #include "support/FormFixture.h"
 #include "support/Unreadable.h"
+#include "ui/Page1General.h"
 #include "ui/Page2Greeting.h"
 
 using qbtest::FormFixture;
@@ -105,7 +107,8 @@ private slots:
     }
 
     // Names on the command line: relative to the work folder, absolute, with dots; a folder and
-    // an unreadable file get the open command's messages and the editor stays locked.
+    // an unreadable file get the open command's messages (naming the file that the system
+    // resolves the name to) and the editor stays locked.
     void fileArgumentNames() {
         FormFixture fx;
         const QString path = Put(fx, "y.eep", qbtest::CrLf(FormFixture::ImageLines()));
@@ -120,10 +123,36 @@ private slots:
         locked.F().OpenFileArgument(QStringLiteral("File"));
         locked.F().OpenFileArgument(unreadable.Path());
         QCOMPARE(locked.prompts.TakeMessageTexts(),
-                 (QStringList{"Datei nicht mehr vorhanden", "Datei " + QDir::toNativeSeparators(unreadable.Path()) + " kann nicht geöffnet werden."}));
+                 (QStringList{"Datei nicht mehr vorhanden", "Datei " + QDir::toNativeSeparators(QFileInfo(unreadable.Path()).canonicalFilePath()) +
+                                  " kann nicht geöffnet werden."}));
         QVERIFY(!locked.F().HEXDateispeichern1->isEnabled());
         QVERIFY(locked.F().CurrentFileName.isEmpty());
     }
+
+#ifndef Q_OS_WIN
+    // With File/link -> ../real/deep, "File/link/../x.eep" is real/x.eep to the system (which
+    // follows the link before ".."), not File/x.eep: the command line and a drop open the file
+    // that every other program opens for the name, and the window names that file.
+    void aNameThroughALinkMeansTheFileTheSystemOpens() {
+        FormFixture fx;
+        QDir().mkpath(fx.dir.Path("real/deep"));
+        const QString real = fx.dir.WriteLines("real/x.eep", FormFixture::ImageLines());
+        // The decoy has another CAN dongle switch, so that opening it would show.
+        const std::string decoy = qbtest::CrLf(FormFixture::ImageLines("01" + qbtest::kRecord0Digits.substr(2)));
+        Put(fx, "x.eep", decoy);
+        QVERIFY(QFile::link(fx.dir.Path("real/deep"), fx.dir.Path("File/link")));
+
+        fx.F().OpenFileArgument(QStringLiteral("File/link/../x.eep"));
+        QCOMPARE(fx.F().CurrentFileName, real);
+        QVERIFY(fx.F().Page1->RadioButton2->isChecked());  // the real file's dongle is OFF
+
+        FormFixture dropped;
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(fx.dir.Path("File/link/../x.eep"))});
+        QVERIFY(DragAndDrop(dropped.F(), data));
+        QCOMPARE(dropped.F().CurrentFileName, real);
+    }
+#endif
 
     // The window takes a drag only of one local file, and not while a modal box is up; a file
     // dropped onto a greeting line opens as well, text dropped there stays the line's.

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -517,6 +518,53 @@ TEST(EepSetWords, TheNamesAreShowsAndAreFoundHoweverTheyAreWritten) {
 
 // --- the command line
 
+// Bytes of a file never command the terminal: a control character (ESC of "ESC [2J", which
+// clears the screen) and what is no valid UTF-8 are shown escaped or in the editor's code page,
+// every listing is valid UTF-8, and JSON's "value" and "stored" write the same bytes alike.
+TEST_F(EepTool, TheTerminalShowsWhatTheFileHoldsNeverWhatItCommands) {
+    // CAN Dongle holds ESC "[" (unknown), Wassertemperatur runden E4 E4 (unknown), the version
+    // marker "\" and 9D (a backslash and a byte that the code page leaves undefined: a C1
+    // control); the CAN row 261 a DEL.
+    std::string line0 = RecordLine("0000", kR0);
+    line0.replace(9, 2, "\x1B[");
+    line0.replace(23, 2, "\xE4\xE4");
+    line0.replace(39, 2, "\\\x9D");
+    std::string line2 = RecordLine("0020", kZeros);
+    line2.replace(9, 2, "\x7F" "0");
+    const std::string a = File(qbtest::CrLf({line0, RecordLine("0010", kZeros), line2, RecordLine("0030", kR3),
+                                             ":00000001FF"}),
+                               "a.eep");
+    const std::string b = File(Image(), "b.eep");
+    const Result shown = Run({"show", a});
+    const Result diff = Run({"diff", b, a});
+    const Result json = Run({"show", "--json", a});
+    for (const Result* r : {&shown, &diff, &json}) {
+        const QByteArray out = QByteArray::fromStdString(r->out);
+        EXPECT_TRUE(out.isValidUtf8()) << r->out;
+        for (const char c : r->out) EXPECT_FALSE((c > 0 && c < 0x20 && c != '\n') || c == 0x7F) << r->out;
+        EXPECT_EQ(out.indexOf("\xC2\x9D"), -1) << r->out;  // the C1 control, as UTF-8
+    }
+    EXPECT_NE(shown.out.find("  CAN Dongle: \\x1B[ (unknown)\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("  Wassertemperatur runden: \u00e4\u00e4 (unknown)\n"), std::string::npos) << shown.out;
+    EXPECT_NE(shown.out.find("  Versionskennung: \\\\\\x9D (the editor refuses the image)\n"), std::string::npos)
+        << shown.out;
+    EXPECT_NE(shown.out.find("  CAN ID 261: \\x7F0 (unknown)\n"), std::string::npos) << shown.out;
+    EXPECT_NE(diff.out.find("CAN Dongle: OFF -> \\x1B[ (unknown)\n"), std::string::npos) << diff.out;
+
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json.out));
+    ASSERT_FALSE(doc.isNull()) << json.out;
+    std::map<QString, QJsonObject> settings;
+    for (const QJsonValue& page : doc["pages"].toArray())
+        for (const QJsonValue& setting : page["settings"].toArray()) settings[setting["name"].toString()] = setting.toObject();
+    for (const char* name : {"CAN Dongle", "Wassertemperatur runden", "Versionskennung", "CAN ID 261"}) {
+        const QJsonObject& s = settings[QString::fromUtf8(name)];
+        EXPECT_EQ(s["value"].toString(), s["stored"].toString()) << name;
+    }
+    EXPECT_EQ(settings["CAN Dongle"]["value"].toString(), QStringLiteral("\x1B["));
+    EXPECT_EQ(settings["Wassertemperatur runden"]["value"].toString(), QStringLiteral("\u00e4\u00e4"));
+    EXPECT_EQ(settings["Versionskennung"]["value"].toString(), QStringLiteral("\\\u009D"));
+}
+
 TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
     const std::string f = File(Image());
     const std::string usage =
@@ -528,6 +576,8 @@ TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
         std::string problem;
     } cases[] = {
         {{}, "missing command"},
+        {{"-v"}, "unknown option '-v'"},
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"list", f}, "unknown command 'list'"},
         {{"show"}, "show takes one FILE"},
         {{"show", f, f}, "show takes one FILE"},

@@ -13,8 +13,14 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
+#include "image/ImageFile.h"
 #include "records/Greeting.h"
 #include "records/SlotCodes.h"
 #include "support/FormFixture.h"
@@ -147,6 +153,10 @@ private slots:
     void RefusedChangesWriteNothing();
     void DryRunPrintsTheChangesAndAnUnchangedFileIsLeftAlone();
     void TheProgramNeedsNoDisplay();
+    void TheFileNamedIsTheFileChanged();
+    void ADryRunNeverWritesAndForetellsEveryChangedLine();
+    void ADryRunThatCannotReadStopsBeforeTheEditor();
+    void SuccessMeansTheFileHoldsEverythingAsked();
     void TheExamplesOfTheHelpWork();
 };
 
@@ -476,12 +486,13 @@ void TestEepSet::RefusedChangesWriteNothing_data() {
     row("a conversion error on open", WithLine(1, Raw("0010", "4142000000000000" "4G00000000000000")),
         {"CAN Dongle=ON"}, 2,
         {"editor: Quillbrook 4: '$4G' ist kein gültiger Integerwert.", "the editor refuses the file; nothing written"});
+    // The same words as show, check and diff.
     row("a file that is not there", std::string("(none)"), {"CAN Dongle=ON"}, 2,
-        {"editor: Datei nicht mehr vorhanden", "the editor refuses the file; nothing written"});
+        {"cannot open: " + QString::fromLocal8Bit(std::strerror(ENOENT))});
     row("a folder", std::string("(folder)"), {"CAN Dongle=ON"}, 2,
-        {"editor: Datei nicht mehr vorhanden", "the editor refuses the file; nothing written"});
+        {"cannot open: " + QString::fromLocal8Bit(std::strerror(EISDIR))});
     row("an output file that cannot be written", Image(), {"-o", "CAN Dongle=ON"}, 2,
-        {"kann nicht erstellt werden", "the editor cannot write"});
+        {"cannot write OUT: " + QString::fromLocal8Bit(std::strerror(EISDIR)) + nothing});
     row("the first refusal ends the command", Image(), {"CAN Dongle=ON", "Zeile 1=HI", "CAN ID 261=ON"}, 1,
         {"Zeile 1=HI: the page \"Begrüssungsanzeige\" is hidden while Begrüssung is OFF" + nothing});
 }
@@ -510,8 +521,15 @@ void TestEepSet::RefusedChangesWriteNothing() {
     const Result r = Tool(command);
     QCOMPARE(r.status, status);
     QCOMPARE(r.out, std::string());
+    // A dry run meets every refusal of the real run, in the same words.
+    command.insert(command.begin() + 1, "--dry-run");
+    const Result dry = Tool(command);
+    QCOMPARE(dry.status, r.status);
+    QCOMPARE(dry.out, std::string());
+    QCOMPARE(QString::fromStdString(dry.err), QString::fromStdString(r.err));
     std::size_t at = 0;
-    for (const QString& part : says) {
+    for (QString part : says) {
+        part.replace("OUT", out);
         at = r.err.find(part.toStdString(), at);
         QVERIFY2(at != std::string::npos, qPrintable(part + "\nin:\n" + QString::fromStdString(r.err)));
     }
@@ -542,7 +560,10 @@ void TestEepSet::DryRunPrintsTheChangesAndAnUnchangedFileIsLeftAlone() {
         QCOMPARE(QString::fromStdString(r.out), QStringLiteral("Warneinstellungen: OFF -> ON\n"
                                                                "Öltemperatur Warnung: OFF -> ON\n"
                                                                "Temperatur: 85°C -> 95°C\n"
-                                                               "Rohwert: 4E9C -> 5313\n"));
+                                                               "Rohwert: 4E9C -> 5313\n"
+                                                               "%1:1: [asked] Warneinstellungen\n"
+                                                               "%1:4: [asked] Öltemperatur Warnung, Temperatur\n")
+                                                    .arg(path));
         QCOMPARE(r.err, std::string());
         QVERIFY(!QFileInfo::exists(QString::fromStdString(out)));
     }
@@ -568,6 +589,218 @@ void TestEepSet::DryRunPrintsTheChangesAndAnUnchangedFileIsLeftAlone() {
     QVERIFY(after.st_ino != before.st_ino);
 #endif
     QCOMPARE(QString::fromStdString(ValueOf(ShowOf(qbtest::ReadBytes(path)), "CAN Dongle")), QStringLiteral("ON"));
+}
+
+// A name means the file the system opens for it. With work/link -> ../real/deep, the name
+// "link/../x.eep" is real/x.eep (the system follows the link before ".."), not work/x.eep,
+// which a name cleaned as text would mean. Both exist, so the wrong one would be written.
+void TestEepSet::TheFileNamedIsTheFileChanged() {
+#ifdef Q_OS_WIN
+    QSKIP("symbolic links need rights that a Windows user does not have by default");
+#else
+    qbtest::TempFolder dir;
+    QDir().mkpath(dir.Path("real/deep"));
+    QDir().mkpath(dir.Path("work"));
+    const QString real = dir.Write("real/x.eep", Image());
+    const QString decoy = dir.Write("work/x.eep", Image());
+    QVERIFY(QFile::link(dir.Path("real/deep"), dir.Path("work/link")));
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(dir.Path("work"));
+    struct Back {
+        QString to;
+        ~Back() { QDir::setCurrent(to); }
+    } back{previous};
+
+    const Result shown = Tool({"show", "link/../x.eep"});
+    QCOMPARE(shown.status, 0);
+    QCOMPARE(Tool({"set", "link/../x.eep", "Warneinstellungen=ON"}).status, 0);
+    QCOMPARE(QString::fromStdString(ValueOf(ShowOf(qbtest::ReadBytes(real)), "Warneinstellungen")), QStringLiteral("ON"));
+    QCOMPARE(qbtest::ReadBytes(decoy), Image());
+    // OUT too: real/out.eep, and nothing in work/.
+    QCOMPARE(Tool({"set", "-o", "link/../out.eep", "x.eep", "CAN Dongle=ON"}).status, 0);
+    QVERIFY(QFileInfo::exists(dir.Path("real/out.eep")));
+    QVERIFY(!QFileInfo::exists(dir.Path("work/out.eep")));
+    QCOMPARE(qbtest::ReadBytes(decoy), Image());
+
+    // -o that names FILE itself, in any way, is refused: FILE stays as it is with -o.
+    QVERIFY(QFile::link(dir.Path("work/x.eep"), dir.Path("work/soft.eep")));
+    QCOMPARE(::link(QFile::encodeName(dir.Path("work/x.eep")).constData(),
+                    QFile::encodeName(dir.Path("work/hard.eep")).constData()),
+             0);
+    for (const char* out : {"x.eep", "./x.eep", "soft.eep", "hard.eep", "link/../../work/x.eep"}) {
+        for (const bool dry : {false, true}) {
+            Args args{"set"};
+            if (dry) args.push_back("--dry-run");
+            args.insert(args.end(), {"-o", out, "x.eep", "CAN Dongle=ON"});
+            const Result r = Tool(args);
+            QCOMPARE(r.status, 2);
+            QCOMPARE(QString::fromStdString(r.err),
+                     QString("quillbrook-eep: x.eep: -o %1 names FILE itself, which stays as it is with -o; "
+                             "nothing written\n").arg(out));
+            QCOMPARE(qbtest::ReadBytes(decoy), Image());
+        }
+    }
+#endif
+}
+
+// A dry run writes nothing, and says what the real run meets and changes: the same refusals of
+// OUT, and every line that the save changes, with why, also where no setting changes.
+void TestEepSet::ADryRunNeverWritesAndForetellsEveryChangedLine() {
+    qbtest::TempFolder dir;
+    QDir().mkpath(dir.Path("folder.eep"));
+    const QString path = dir.Write("image.eep", Image());
+    for (const QString& out : {dir.Path("no/such/folder/out.eep"), dir.Path("folder.eep")}) {
+        Result results[2];
+        for (const bool dry : {true, false}) {
+            Args args{"set"};
+            if (dry) args.push_back("--dry-run");
+            args.insert(args.end(), {"-o", out.toStdString(), path.toStdString(), "CAN Dongle=ON"});
+            results[dry] = Tool(args);
+        }
+        QCOMPARE(results[true].status, 2);
+        QCOMPARE(results[true].status, results[false].status);
+        QCOMPARE(results[true].err, results[false].err);
+        QVERIFY2(results[true].err.find(": cannot write " + out.toStdString() + ": ") != std::string::npos,
+                 results[true].err.c_str());
+    }
+
+    // A wrong checksum in line 3 and a value that the image holds already: the settings stay,
+    // but the save repairs the checksum, and the dry run says so.
+    std::string line3 = RecordLine("0020", kZeros);
+    line3.replace(line3.size() - 2, 2, "D1");
+    const std::string bytes = WithLine(2, line3);
+    const QString wrong = dir.Write("wrong.eep", bytes);
+    const Args asked{"Oeltemperatur runden=OFF", "CAN Dongle=ON"};
+    Args dryArgs{"set", "--dry-run", wrong.toStdString()};
+    dryArgs.insert(dryArgs.end(), asked.begin(), asked.end());
+    const Result dry = Tool(dryArgs);
+    QCOMPARE(dry.status, 0);
+    QCOMPARE(QString::fromStdString(dry.out), QString("CAN Dongle: OFF -> ON\n"
+                                                      "%1:1: [asked] CAN Dongle\n"
+                                                      "%1:3: [checksum] wrong checksum D1, the right one is D0\n")
+                                                  .arg(wrong));
+    QCOMPARE(qbtest::ReadBytes(wrong), bytes);
+    Args realArgs{"set", wrong.toStdString()};
+    realArgs.insert(realArgs.end(), asked.begin(), asked.end());
+    QCOMPARE(Tool(realArgs).status, 0);
+    const qb::Lines after = qb::SplitImageText(qbtest::ReadBytes(wrong));
+    QCOMPARE(after.at(2), RecordLine("0020", kZeros));
+    QCOMPARE(QDir(dir.Root()).entryList(QDir::Files).size(), 2);  // no scratch file left behind
+}
+
+// One injected failing open() of FILE: the dry run cannot read what it is to compare with, so
+// it stops before the editor starts and writes nothing; a scratch folder that cannot be made
+// stops it too. (Before, it went on with the file itself and wrote it.)
+namespace {
+const char* g_failOpenOf = nullptr;
+int g_failOpens = 0;
+bool FailThisOpen(const char* path) {
+    if (!g_failOpenOf || g_failOpens == 0 || std::strcmp(path, g_failOpenOf) != 0) return false;
+    --g_failOpens;
+    errno = EIO;
+    return true;
+}
+}  // namespace
+
+#ifdef __linux__
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <cstdarg>
+
+extern "C" int open(const char* path, int flags, ...) {
+    using Real = int (*)(const char*, int, ...);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "open"));
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, mode_t) : 0;
+    va_end(ap);
+    if (FailThisOpen(path)) return -1;
+    return real(path, flags, mode);
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+    using Real = int (*)(const char*, int, ...);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "open64"));
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, mode_t) : 0;
+    va_end(ap);
+    if (FailThisOpen(path)) return -1;
+    return real(path, flags, mode);
+}
+#endif
+
+void TestEepSet::ADryRunThatCannotReadStopsBeforeTheEditor() {
+#ifdef Q_OS_WIN
+    QSKIP("fails an open() through symbol interposition and moves the temporary folder through TMPDIR");
+#endif
+    qbtest::TempFolder dir;
+    const QString path = dir.Write("image.eep", Image());
+    const Args command{"set", "--dry-run", path.toStdString(), "CAN Dongle=ON"};
+#ifdef __linux__
+    const QByteArray native = QFile::encodeName(path);
+    g_failOpenOf = native.constData();
+    g_failOpens = 1;
+    const Result r = Tool(command);
+    g_failOpenOf = nullptr;
+    QCOMPARE(g_failOpens, 0);  // the open was made, and failed
+    QCOMPARE(r.status, 2);
+    QCOMPARE(r.out, std::string());
+    QCOMPARE(QString::fromStdString(r.err), "quillbrook-eep: " + path + ": cannot open: " +
+                                                QString::fromLocal8Bit(std::strerror(EIO)) + "\n");
+    QCOMPARE(qbtest::ReadBytes(path), Image());
+#endif
+    // No scratch folder (the temporary files' folder is a file): nothing is done at all.
+    const QByteArray tmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", dir.Write("not-a-folder", "").toLocal8Bit());
+    const Result noScratch = Tool(command);
+    qputenv("TMPDIR", tmp);
+    QCOMPARE(noScratch.status, 2);
+    QCOMPARE(noScratch.err, "quillbrook-eep: " + path.toStdString() +
+                                ": cannot make a scratch copy for --dry-run; nothing written\n");
+    QCOMPARE(qbtest::ReadBytes(path), Image());
+}
+
+// set succeeds only when the file holds every value asked for: a later change that undoes an
+// earlier one is refused, naming both, and nothing is written.
+void TestEepSet::SuccessMeansTheFileHoldsEverythingAsked() {
+    struct Case {
+        Args asked;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"Anzeigeplatz 1=Batterie", "Startverhalten=Mod 2"},
+         "Anzeigeplatz 1=Batterie: undone by Startverhalten=Mod 2 (Anzeigeplatz 1 is then Wassertemperatur)"},
+        {{"Anzeigeplatz 2=Deaktiviert", "Anzeigeplatz 5=Ladedruck", "Startverhalten=Mod 2", "CAN Dongle=ON"},
+         "Anzeigeplatz 2=Deaktiviert: undone by Startverhalten=Mod 2 (Anzeigeplatz 2 is then Oeltemperatur)"},
+    };
+    for (const Case& c : cases) {
+        for (const bool dry : {false, true}) {
+            qbtest::TempFolder dir;
+            const QString path = dir.Write("m.eep", Image());
+            Args args{"set"};
+            if (dry) args.push_back("--dry-run");
+            args.push_back(path.toStdString());
+            args.insert(args.end(), c.asked.begin(), c.asked.end());
+            const Result r = Tool(args);
+            QCOMPARE(r.status, 1);
+            QCOMPARE(r.out, std::string());
+            QCOMPARE(QString::fromStdString(r.err),
+                     QString::fromStdString("quillbrook-eep: " + path.toStdString() + ": " + c.says + "; nothing written\n"));
+            QCOMPARE(qbtest::ReadBytes(path), Image());
+        }
+    }
+    // A setting given again is the user's later word, not a contradiction: the last one holds.
+    qbtest::TempFolder dir;
+    const QString path = dir.Write("m.eep", Image());
+    const Result again = Tool({"set", path.toStdString(), "CAN Dongle=ON", "CAN ID 261=ON", "CAN Dongle=OFF",
+                               "Begrüssung=ON", "Zeile 1=HI", "Zeile 1=HO", "Anzeigeplatz 3=Batterie",
+                               "Anzeigeplatz 3=Ladedruck"});
+    QVERIFY2(again.status == 0, again.err.c_str());
+    const qb::eep::Image result = ShowOf(qbtest::ReadBytes(path));
+    QCOMPARE(QString::fromStdString(ValueOf(result, "CAN Dongle")), QStringLiteral("OFF"));
+    QCOMPARE(QString::fromStdString(ValueOf(result, "CAN ID 261")), QStringLiteral("ON"));
+    QCOMPARE(QString::fromStdString(ValueOf(result, "Zeile 1")), QStringLiteral("\"HO\""));
 }
 
 // The built program runs set in its helper, without a display whatever the environment says,

@@ -20,6 +20,10 @@ DESCRIPTION
     editor does; show, check and diff never write it, and set changes it with the editor itself.
     Settings are named in the editor's own words, grouped by the editor's pages: "Page 1",
     "Begrüssungsanzeige", "CAN Dongle", "Warneinstellungen".
+    A file name means the file that the system opens for it, as for every other program: a
+    relative name starts in the current folder, and "link/../x.eep" goes through the link
+    first. Bytes of a file that are control characters are shown as \xNN, a backslash as \\,
+    so that no listing commands the terminal.
 
 COMMANDS
     show FILE
@@ -96,11 +100,23 @@ COMMANDS
         Warnung is OFF, a level while its switch is OFF), unless an earlier NAME=VALUE of the
         same command turns the switch on. A message box that the editor shows is printed on
         the standard error output. A file that the editor refuses (see check) is not changed.
-        When the editor would write the bytes that FILE holds, FILE is left alone. set runs
-        in the helper program quillbrook-eep-set, which needs no display.
+        set succeeds only when the file holds every value asked for: a change that undoes an
+        earlier one (Startverhalten=Mod 2 puts its own values into slots 1 and 2, a setting
+        given twice with two values) is refused, naming both. When the editor would write the
+        bytes that FILE holds, FILE is left alone; otherwise the new FILE replaces the old one
+        in one piece and keeps its permissions, owner and group (a hard link to it then
+        leads to the old content). set runs in the helper program quillbrook-eep-set, which
+        needs no display.
         -o OUT, --output=OUT
-                   saves with "Datei speichern unter ..." to OUT instead, FILE stays as it is.
-        --dry-run  prints what would change, as diff does, and writes nothing.
+                   saves with "Datei speichern unter ..." to OUT instead, FILE stays as it is
+                   (an OUT that is FILE itself, also through a link, is refused).
+        --dry-run  writes nothing, ever, and meets what the real run meets (a file that
+                   cannot be read, an OUT that cannot be written, every refusal) with the
+                   same words and exit status. It prints the settings that would change, as
+                   diff does, then every line of the file that the save would change, with
+                   why, in check's words: "FILE:LINE: [asked] NAME, ..." for the settings
+                   asked for, check's findings for what the editor changes by itself (a
+                   repaired checksum, a code it rewrites).
 
 EXIT STATUS
     show   0 done; 2 a file cannot be read or the command line is wrong.
@@ -108,8 +124,9 @@ EXIT STATUS
            something in at least one; 2 a file cannot be read or the command line is wrong.
     diff   0 the settings are equal; 1 they differ; 2 a file cannot be read or the command
            line is wrong.
-    set    0 written (or nothing to change); 1 a setting refused; 2 the file cannot be used
-           or written, or the command line is wrong (an unknown NAME lists the names).
+    set    0 written (or nothing to change); 1 a setting refused, or undone by a later one;
+           2 the file cannot be read, used or written, or the command line is wrong (an
+           unknown NAME lists the names).
 
 EXAMPLES
     quillbrook-eep show File/car.eep

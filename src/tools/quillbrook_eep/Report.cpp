@@ -19,6 +19,7 @@
 #include "records/SlotCodes.h"
 #include "records/WarningTable.h"
 #include "tools/quillbrook_eep/Assignments.h"
+#include "tools/quillbrook_eep/Files.h"
 
 namespace qb::eep {
 
@@ -26,8 +27,6 @@ namespace {
 
 using std::string;
 using std::string_view;
-
-constexpr string_view kProgram = "quillbrook-eep";
 
 // The characters of a line from a 1-based position; fewer (or none) where the line ends.
 string_view At(string_view line, int position, std::size_t width) {
@@ -55,9 +54,11 @@ string UpperAscii(string_view text) {
 // Code-page bytes as UTF-8 text, by the editor's code page.
 string Utf8OfBytes(string_view bytes) { return greeting::TextOfBytes(bytes).toStdString(); }
 
-// A text in double quotes: control characters as \xNN, '"' and '\' behind a backslash.
-string Quote(string_view utf8) {
-    string out = "\"";
+// A text as the terminal is to show it: control characters (C0, DEL and C1, the code page's
+// undefined bytes) as \xNN and '\' behind a backslash, so that a byte of a file never commands
+// the terminal and every listing stays valid UTF-8; in double quotes also '"' behind a backslash.
+string Escaped(string_view utf8, bool quoted) {
+    string out;
     for (std::size_t i = 0; i < utf8.size(); ++i) {
         const auto c = static_cast<unsigned char>(utf8[i]);
         unsigned control = 0x100;
@@ -68,11 +69,32 @@ string Quote(string_view utf8) {
         if (control < 0x100) {
             out += "\\x" + ByteToHex(control);
         } else {
-            if (c == '"' || c == '\\') out += '\\';
+            if ((quoted && c == '"') || c == '\\') out += '\\';
             out += static_cast<char>(c);
         }
     }
-    return out + "\"";
+    return out;
+}
+
+string Quote(string_view utf8) { return "\"" + Escaped(utf8, true) + "\""; }
+
+// JSON as Qt writes it escapes the C0 control characters in strings, but not DEL and the C1
+// controls (U+0080 to U+009F), which some terminals obey: they are written as \u00XX too.
+string TerminalSafeJson(string_view json) {
+    string out;
+    out.reserve(json.size());
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const auto c = static_cast<unsigned char>(json[i]);
+        unsigned control = 0x100;
+        if (c == 0x7F) control = c;
+        if (c == 0xC2 && i + 1 < json.size() && (static_cast<unsigned char>(json[i + 1]) & 0xE0) == 0x80)
+            control = static_cast<unsigned char>(json[++i]);
+        if (control < 0x100)
+            out += "\\u00" + ByteToHex(control);
+        else
+            out += static_cast<char>(c);
+    }
+    return out;
 }
 
 // Bytes of a text shown as text where printable, for messages.
@@ -146,7 +168,7 @@ private:
     }
     // A value the editor does not act on: shown as it stands and marked.
     void MarkUnknown(Setting& s, string_view consequence) {
-        s.value = s.stored;
+        s.value = Utf8OfBytes(s.stored);
         if (s.stored.empty()) {
             s.note = kMissing;
             return;
@@ -369,7 +391,7 @@ void Reader::Record0(string_view line, bool present) {
 
     const string_view version = At(line, kVersionPosition, kVersionMarker.size());
     Setting& v = Add(0, n, string(kVersionName), version);
-    v.value = version;
+    v.value = Utf8OfBytes(version);
     if (!HasVersionMarker(line)) {
         v.note = version.empty() ? string(kMissing) : "the editor refuses the image";
         // Without a line 0 the image is refused for its missing lines already.
@@ -396,7 +418,7 @@ void Reader::Record1(string_view line) {
         bool hex = digits.size() % 2 == 0;
         for (std::size_t p = 0; hex && p < digits.size(); p += 2) hex = HexPairValue(string_view(digits).substr(p, 2)) >= 0;
         if (!hex || digits.empty()) {
-            s.value = digits;
+            s.value = Utf8OfBytes(digits);
             s.note = digits.empty() ? kMissing : "not hex digits";
             continue;
         }
@@ -468,7 +490,7 @@ void Reader::Record3(string_view line) {
     {
         Setting& t = Add(3, n, string(w::kTemperatureName), temperatureDigits);
         if (!temperature) {
-            t.value = temperatureDigits;
+            t.value = Utf8OfBytes(temperatureDigits);
             t.note = temperatureDigits.empty() ? kMissing : "not hex digits";
         } else {
             t.value = w::DegreesText(*temperature);
@@ -491,7 +513,7 @@ void Reader::Record3(string_view line) {
 
     const string_view raw = At(line, w::kRawValuePosition, w::kThresholdTable.front().size());
     Setting& r = Add(3, n, string(w::kRawValueName), raw);
-    r.value = raw;
+    r.value = Utf8OfBytes(raw);
     if (raw.empty()) r.note = kMissing;
     else if (raw.size() < w::kThresholdTable.front().size()) r.note = "incomplete";
     if (temperature && !raw.empty()) {
@@ -519,36 +541,6 @@ void Reader::Record3(string_view line) {
 
 // --- the program
 
-struct FileBytes {
-    bool ok = false;
-    string bytes;
-    string error;
-};
-
-// The file's bytes as the editor reads them: only a regular file of at most 64 MiB, so that a
-// device, a pipe or an endless file is refused before a byte is read.
-FileBytes ReadFile(const QString& path) {
-    qb::FileBytes read = qb::ReadFileBytes(path);
-    FileBytes file;
-    switch (read.refusal) {
-        case ReadRefusal::None:
-            file.ok = true;
-            file.bytes = std::move(read.bytes);
-            break;
-        case ReadRefusal::NotRegularFile: file.error = "not a regular file"; break;
-        case ReadRefusal::TooLarge:
-            file.error = "larger than " + std::to_string(qb::kMaxImageFileSize / (1024 * 1024)) + " MiB";
-            break;
-        case ReadRefusal::CannotOpen:
-        case ReadRefusal::ReadError: file.error = read.reason.toStdString(); break;
-    }
-    return file;
-}
-
-string CannotOpen(const string& path, const string& why) {
-    return string(kProgram) + ": " + path + ": cannot open: " + why + "\n";
-}
-
 int Usage(string& err, const string& problem) {
     err += string(kProgram) + ": " + problem + "\n";
     err += "Usage: " + string(kProgram) +
@@ -561,11 +553,7 @@ int Usage(string& err, const string& problem) {
 }  // namespace
 
 string Setting::Text() const {
-    string text;
-    if (quoted)
-        text = Quote(value);
-    else
-        text = value;
+    const string text = quoted ? Quote(value) : Escaped(value, false);
     if (note.empty()) return text;
     if (text.empty()) return "(" + note + ")";
     return text + " (" + note + ")";
@@ -629,7 +617,7 @@ string ShowJson(const Image& image, string_view fileName) {
     }
     const QJsonObject root{{"file", QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size()))},
                            {"pages", pages}};
-    return QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
+    return TerminalSafeJson(QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString());
 }
 
 std::vector<const Finding*> Refusals(const Image& image) {
@@ -692,6 +680,49 @@ std::vector<string> DiffLines(const Image& a, const Image& b) {
     return lines;
 }
 
+string ChangesText(string_view beforeBytes, string_view afterBytes, string_view fileName,
+                   const std::vector<string>& asked) {
+    const Image before = Analyse(beforeBytes);
+    const Image after = Analyse(afterBytes);
+    string out;
+    for (const string& line : DiffLines(before, after)) out += line + "\n";
+    if (beforeBytes == afterBytes) return out;
+
+    std::vector<std::pair<int, string>> why;  // line number, listing
+    auto at = [&](int line, string_view kind, const string& text) {
+        why.push_back({line, string(fileName) + ":" + std::to_string(line) + ": [" + string(kind) + "] " + text + "\n"});
+    };
+    const Lines a = SplitImageText(beforeBytes);
+    const Lines b = SplitImageText(afterBytes);
+    for (std::size_t k = 0; k < std::min(a.size(), b.size()); ++k) {
+        if (a[k] == b[k]) continue;
+        const int line = static_cast<int>(k) + 1;
+        const std::size_t listed = why.size();
+        string names;
+        const std::size_t n = std::min(before.settings.size(), after.settings.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const Setting& s = before.settings[i];
+            if (s.line != line || s.Text() == after.settings[i].Text()) continue;
+            if (std::find(asked.begin(), asked.end(), s.name) == asked.end()) continue;
+            names += (names.empty() ? "" : ", ") + s.name;
+        }
+        if (!names.empty()) at(line, "asked", names);
+        for (const Finding& f : before.findings) {
+            // Byte count and record type are kept; line breaks and a 00 byte are the whole file's.
+            if (f.line != line || f.kind == FindingKind::ByteCount || f.kind == FindingKind::RecordType ||
+                f.kind == FindingKind::LineBreak || f.kind == FindingKind::NulByte)
+                continue;
+            why.push_back({line, Listed(f, fileName)});
+        }
+        if (why.size() == listed) at(line, "rewritten", "the editor writes this line anew");
+    }
+    for (const Finding& f : before.findings)
+        if (f.kind == FindingKind::LineBreak || f.kind == FindingKind::NulByte) why.push_back({f.line, Listed(f, fileName)});
+    std::stable_sort(why.begin(), why.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [line, text] : why) out += text;
+    return out;
+}
+
 int Run(const std::vector<string>& args, string& out, string& err, const SetRunner& set) {
     // The command is the first argument that is no option (nor the value of -o).
     QStringList arguments{QString::fromLatin1(kProgram)};
@@ -739,7 +770,14 @@ int Run(const std::vector<string>& args, string& out, string& err, const SetRunn
         out += string(kProgram) + " " + qb::kVersion + "\n";
         return 0;
     }
-    if (command.isEmpty()) return Usage(err, "missing command");
+    if (command.isEmpty()) {
+        // "quillbrook-eep -v": the option is what is wrong, not a missing command.
+        if (!parsed && !parser.unknownOptionNames().isEmpty()) {
+            const QString& option = parser.unknownOptionNames().constFirst();
+            return Usage(err, "unknown option '" + string(option.size() == 1 ? "-" : "--") + option.toStdString() + "'");
+        }
+        return Usage(err, "missing command");
+    }
     const string name = command.toStdString();
     if (command != QLatin1String("show") && command != QLatin1String("check") && command != QLatin1String("diff") &&
         command != QLatin1String("set"))
@@ -761,7 +799,7 @@ int Run(const std::vector<string>& args, string& out, string& err, const SetRunn
 
     if (command == QLatin1String("show")) {
         if (operands.size() != 1) return Usage(err, "show takes one FILE");
-        const FileBytes file = ReadFile(operands[0]);
+        const ImageBytes file = ReadImageBytes(SystemName(operands[0]));
         if (!file.ok) {
             err += CannotOpen(utf8(operands[0]), file.error);
             return 2;
@@ -774,7 +812,7 @@ int Run(const std::vector<string>& args, string& out, string& err, const SetRunn
         if (operands.isEmpty()) return Usage(err, "check takes at least one FILE");
         int status = 0;
         for (const QString& path : operands) {
-            const FileBytes file = ReadFile(path);
+            const ImageBytes file = ReadImageBytes(SystemName(path));
             if (!file.ok) {
                 err += CannotOpen(utf8(path), file.error);
                 status = 2;
@@ -790,7 +828,7 @@ int Run(const std::vector<string>& args, string& out, string& err, const SetRunn
         if (operands.size() != 2) return Usage(err, "diff takes two FILEs");
         Image images[2];
         for (int i = 0; i < 2; ++i) {
-            const FileBytes file = ReadFile(operands[i]);
+            const ImageBytes file = ReadImageBytes(SystemName(operands[i]));
             if (!file.ok) {
                 err += CannotOpen(utf8(operands[i]), file.error);
                 return 2;

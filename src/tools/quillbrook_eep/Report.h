@@ -93,6 +93,11 @@ std::vector<const Finding*> Refusals(const Image& image);
 std::string CheckText(const Image& image, std::string_view fileName, bool all = false);
 // The settings that differ, one "name: old -> new" each, in page order.
 std::vector<std::string> DiffLines(const Image& a, const Image& b);
+// Everything a save changes in an image: the settings that differ, as DiffLines, then each line
+// whose bytes change, with why, in check's words ("FILE:LINE: [class] text"): "[asked] NAME,
+// ..." for the settings asked for, check's findings for what the editor changes by itself.
+std::string ChangesText(std::string_view before, std::string_view after, std::string_view fileName,
+                        const std::vector<std::string>& asked);
 
 struct SetRequest;
 // The command `set`, which needs the editor's main window: the tool's executable supplies it

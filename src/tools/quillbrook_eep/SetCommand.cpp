@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,7 @@
 #include "records/Record0Layout.h"
 #include "records/SlotCodes.h"
 #include "records/WarningTable.h"
+#include "tools/quillbrook_eep/Files.h"
 #include "tools/quillbrook_eep/Report.h"
 #include "ui/Page1General.h"
 #include "ui/Page2Greeting.h"
@@ -38,8 +40,6 @@ namespace {
 using std::string;
 using namespace qb::record0;
 
-constexpr std::string_view kProgram = "quillbrook-eep";
-
 string Utf8(const QString& text) { return text.toStdString(); }
 
 // The dialogs of an editor without a display: a message box is printed on the error output and
@@ -51,18 +51,20 @@ public:
 
     std::optional<QString> openAnswer;
     std::optional<QString> saveAnswer;
-    // A path of the editor's that messages name as FILE (the copy that --dry-run works on).
-    QString pathShownAsFile;
     // Message boxes shown so far (questions not counted).
     int shown = 0;
+
+    // A path of the editor's that messages name as the user named it: the file as the system
+    // resolved it (or the copy that --dry-run works on) as FILE, the output file as OUT.
+    void ShowPathAs(const QString& path, const QString& name) { shownAs_.push_back({path, name}); }
 
     bool Message(QWidget*, const MessageRequest& request) override {
         if (request.icon == MsgIcon::Question) return true;
         ++shown;
         QString text = request.text;
-        if (!pathShownAsFile.isEmpty()) {
-            text.replace(pathShownAsFile, QString::fromStdString(fileShown_));
-            text.replace(QDir::toNativeSeparators(pathShownAsFile), QString::fromStdString(fileShown_));
+        for (const auto& [path, name] : shownAs_) {
+            text.replace(path, name);
+            text.replace(QDir::toNativeSeparators(path), name);
         }
         err_ += string(kProgram) + ": " + fileShown_ + ": editor: " +
                 (request.title.isEmpty() ? string() : Utf8(request.title) + ": ") + Utf8(text) + "\n";
@@ -81,6 +83,7 @@ private:
 
     string& err_;
     string fileShown_;
+    std::vector<std::pair<QString, QString>> shownAs_;
 };
 
 // A freshly started editor and the user's hands on it.
@@ -126,6 +129,15 @@ public:
 
     // The bytes that "Datei speichern" would write now.
     string BytesToSave() const { return JoinImageLines(form_.Image.ListBox2()); }
+
+    // Whether the lines about to be saved hold the value; why not, when they do not.
+    std::optional<string> Stored(const Assignment& a) const;
+    // The setting's value in the lines about to be saved, as show lists it.
+    string Shown(const Assignment& a) const {
+        for (const Setting& s : Analyse(BytesToSave()).settings)
+            if (s.name == a.setting->name) return s.Text();
+        return {};
+    }
 
 private:
     void Command(const std::function<void()>& command) { form_.RunCommand(command); }
@@ -182,7 +194,6 @@ private:
     std::optional<string> Drive(const Assignment& a);
     std::optional<string> DriveSlot(const Assignment& a);
     std::optional<string> DriveGreeting(const Assignment& a);
-    std::optional<string> Stored(const Assignment& a) const;
 
     ToolPrompts& prompts_;
     TF_Tavrin form_;
@@ -331,12 +342,10 @@ std::optional<string> Session::DriveGreeting(const Assignment& a) {
     return std::nullopt;
 }
 
-// Whether the record store holds the value now, read back with `show`'s reader, which knows
-// nothing of the main window.
+// Whether the lines about to be saved hold the value, read back with `show`'s reader, which
+// knows nothing of the main window.
 std::optional<string> Session::Stored(const Assignment& a) const {
-    Lines lines;
-    for (int k = 0; k < 4; ++k) lines.push_back(form_.Image.StoreLine(k));
-    const Image image = Analyse(JoinImageLines(lines));
+    const Image image = Analyse(BytesToSave());
     const string wanted = a.setting->kind == SettingKind::GreetingLine ? Utf8(greeting::UpperText(a.value)) : Utf8(a.value);
     for (const Setting& s : image.settings) {
         if (s.name != a.setting->name) continue;
@@ -377,23 +386,53 @@ int RunSet(const SetRequest& request, string& out, string& err) {
         return 2;
     }
 
-    const QString file = QFileInfo(request.file).absoluteFilePath();
-    const QString output = request.output.isEmpty() ? QString() : QFileInfo(request.output).absoluteFilePath();
+    // FILE and OUT are the files the system opens for the names, wherever a name leads.
+    const QString file = SystemName(request.file);
+    const QString output = request.output.isEmpty() ? QString() : SystemName(request.output);
     // What the file holds now: what --dry-run compares with, and what an in-place Save that
-    // would write the same bytes leaves alone.
-    const FileBytes original = ReadFileBytes(file);
+    // would write the same bytes leaves alone. A file that cannot be read is told as show,
+    // check and diff tell it, before the editor starts.
+    const ImageBytes original = ReadImageBytes(file);
+    if (!original.ok) {
+        err += CannotOpen(fileShown, original.error);
+        return 2;
+    }
+    // What the run would meet when it writes: checked before anything is done, so that a dry
+    // run meets it too, in the same words.
+    auto cannotWrite = [&](const QString& path, const QString& shown) -> std::optional<string> {
+        const QString why = WriteProblem(path);
+        if (why.isEmpty()) return std::nullopt;
+        return prefix + "cannot write " + Utf8(shown) + ": " + Utf8(why) + "; nothing written\n";
+    };
+    if (!output.isEmpty()) {
+        // FILE stays as it is with -o: an OUT that is FILE (by a link or a hard link) is refused.
+        if (SameFile(file, output)) {
+            err += prefix + "-o " + Utf8(request.output) + " names FILE itself, which stays as it is with -o; " +
+                   "nothing written\n";
+            return 2;
+        }
+        if (const auto problem = cannotWrite(output, request.output)) {
+            err += *problem;
+            return 2;
+        }
+    }
 
-    // --dry-run works on a copy of the file and writes its result beside it.
-    QTemporaryDir scratch;
+    // --dry-run works on a copy of the file in a scratch folder, and only there: the editor
+    // never learns FILE's or OUT's name, so nothing it does can reach them.
+    // (The system's folder for temporary files only: Qt names none when TMPDIR leads nowhere,
+    // and a scratch folder is then never made elsewhere.)
+    const QString temporaryFiles = QDir::tempPath();
+    QTemporaryDir scratch(temporaryFiles + QStringLiteral("/quillbrook-eep-XXXXXX"));
     QString opened = file;
     QString target = output;
-    if (request.dryRun && original.ok()) {
+    if (request.dryRun) {
         opened = scratch.filePath(QFileInfo(file).fileName());
         QFile copy(opened);
-        if (!scratch.isValid() || !copy.open(QIODevice::WriteOnly) ||
+        if (temporaryFiles.isEmpty() || !QFileInfo(temporaryFiles).isDir() || !scratch.isValid() || !copy.open(QIODevice::WriteOnly) ||
             copy.write(original.bytes.data(), static_cast<qint64>(original.bytes.size())) !=
-                static_cast<qint64>(original.bytes.size())) {
-            err += prefix + "cannot make a scratch copy for --dry-run\n";
+                static_cast<qint64>(original.bytes.size()) ||
+            !copy.flush()) {
+            err += prefix + "cannot make a scratch copy for --dry-run; nothing written\n";
             return 2;
         }
         copy.close();
@@ -401,22 +440,41 @@ int RunSet(const SetRequest& request, string& out, string& err) {
     }
 
     ToolPrompts prompts(err, fileShown);
-    if (opened != file) prompts.pathShownAsFile = opened;
+    prompts.ShowPathAs(opened, request.file);
+    if (!target.isEmpty()) prompts.ShowPathAs(target, request.output);
     Session editor(prompts);
     if (!editor.Open(opened)) {
         err += prefix + "the editor refuses the file; nothing written\n";
         return 2;
     }
-    for (const Assignment& a : request.assignments) {
-        if (const auto refused = editor.Apply(a)) {
-            err += prefix + Utf8(a.argument) + ": " + *refused + "; nothing written\n";
+    const std::vector<Assignment>& asked = request.assignments;
+    for (std::size_t j = 0; j < asked.size(); ++j) {
+        if (const auto refused = editor.Apply(asked[j])) {
+            err += prefix + Utf8(asked[j].argument) + ": " + *refused + "; nothing written\n";
+            return 1;
+        }
+        // Success means that the file holds everything asked: a change of another setting that
+        // undoes an earlier one (Mod 2 fills slots 1 and 2) is a contradiction. A setting given
+        // again is the user's own later word (a switch turned on to reach a row and off again).
+        for (std::size_t i = 0; i < j; ++i) {
+            const bool givenAgain = std::any_of(asked.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                                asked.end(),
+                                                [&](const Assignment& later) { return later.setting == asked[i].setting; });
+            if (givenAgain || !editor.Stored(asked[i])) continue;
+            err += prefix + Utf8(asked[i].argument) + ": undone by " + Utf8(asked[j].argument) + " (" +
+                   asked[i].setting->name + " is then " + editor.Shown(asked[i]) + "); nothing written\n";
             return 1;
         }
     }
 
+    const string result = editor.BytesToSave();
     if (target.isEmpty()) {
         // The same bytes need no write: the file stays as it is, with its time stamp.
-        if (!request.dryRun && original.ok() && editor.BytesToSave() == original.bytes) return 0;
+        if (result == original.bytes) return 0;
+        if (const auto problem = cannotWrite(file, request.file)) {
+            err += *problem;
+            return 2;
+        }
         if (!editor.Save()) {
             err += prefix + "the editor cannot write it; it is left as it was\n";
             return 2;
@@ -427,8 +485,14 @@ int RunSet(const SetRequest& request, string& out, string& err) {
         return 2;
     }
     if (request.dryRun) {
-        const FileBytes result = ReadFileBytes(target);
-        for (const string& line : DiffLines(Analyse(original.bytes), Analyse(result.bytes))) out += line + "\n";
+        const ImageBytes written = ReadImageBytes(target);
+        if (!written.ok) {
+            err += prefix + "cannot read back the scratch copy: " + written.error + "\n";
+            return 2;
+        }
+        std::vector<string> askedNames;
+        for (const Assignment& a : asked) askedNames.push_back(a.setting->name);
+        out += ChangesText(original.bytes, written.bytes, fileShown, askedNames);
     }
     return 0;
 }

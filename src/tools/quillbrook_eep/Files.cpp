@@ -1,0 +1,33 @@
+#include "tools/quillbrook_eep/Files.h"
+
+#include <QDir>
+
+#include "image/ImageFile.h"
+
+namespace qb::eep {
+
+QString SystemName(const QString& given) { return qb::ResolvedPath(given, QDir::currentPath()); }
+
+ImageBytes ReadImageBytes(const QString& path) {
+    qb::FileBytes read = qb::ReadFileBytes(path);
+    ImageBytes file;
+    switch (read.refusal) {
+        case ReadRefusal::None:
+            file.ok = true;
+            file.bytes = std::move(read.bytes);
+            break;
+        case ReadRefusal::NotRegularFile: file.error = "not a regular file"; break;
+        case ReadRefusal::TooLarge:
+            file.error = "larger than " + std::to_string(qb::kMaxImageFileSize / (1024 * 1024)) + " MiB";
+            break;
+        case ReadRefusal::CannotOpen:
+        case ReadRefusal::ReadError: file.error = read.reason.toStdString(); break;
+    }
+    return file;
+}
+
+std::string CannotOpen(std::string_view name, std::string_view why) {
+    return std::string(kProgram) + ": " + std::string(name) + ": cannot open: " + std::string(why) + "\n";
+}
+
+}  // namespace qb::eep

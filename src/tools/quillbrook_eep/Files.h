@@ -1,0 +1,29 @@
+#pragma once
+// How quillbrook-eep meets the files it is named: a name means the file that the system opens
+// for it, an image is read only as the editor reads one, and every command tells the same cause
+// of a failure in the same words.
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace qb::eep {
+
+inline constexpr std::string_view kProgram = "quillbrook-eep";
+
+// The file a name from the command line means: relative to the current folder, resolved as the
+// system resolves it (a link before "..").
+QString SystemName(const QString& given);
+
+// An image file's bytes, or the system's words for why it cannot be read: only a regular file
+// of at most 64 MiB, so that a device, a pipe or an endless file is refused before a byte is read.
+struct ImageBytes {
+    bool ok = false;
+    std::string bytes;
+    std::string error;  // "No such file or directory", "Is a directory", "not a regular file", ...
+};
+ImageBytes ReadImageBytes(const QString& path);
+
+// "quillbrook-eep: NAME: cannot open: WHY", a line.
+std::string CannotOpen(std::string_view name, std::string_view why);
+
+}  // namespace qb::eep
