@@ -81,6 +81,8 @@ TEST(ImageFileTest, WriteIntoMissingFolderFailsAndCreatesNothing) {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "support/FileOwner.h"
+
 // work/link -> ../real/deep: "link/../x.eep" is real/x.eep to the system, work/x.eep to a text
 // cleaner. Both files exist, so a wrong resolution shows as the wrong file, not as a failure.
 TEST(ImageFilePaths, ANameMeansTheFileTheSystemOpens) {
@@ -133,20 +135,10 @@ TEST(ImageFilePaths, WriteProblemTellsWhatTheWriteWouldMeet) {
 TEST(ImageFileTest, SaveKeepsModeOwnerAndGroup) {
     qbtest::TempFolder dir;
     const QString path = dir.Write("x.eep", "old\r\n");
-    const QByteArray native = QFile::encodeName(path);
-    const bool root = ::geteuid() == 0;
-    if (root) {
-        ASSERT_EQ(::chown(native.constData(), 65534, 65534), 0);  // nobody, nogroup
-    }
-    ASSERT_EQ(::chmod(native.constData(), root ? 0444 : 0640), 0);
-    struct stat before {};
-    ASSERT_EQ(::stat(native.constData(), &before), 0);
+    qbtest::GiveAway(path);
+    const auto before = qbtest::OwnerAndMode(path);
     WriteImageLines(path, {"new"});
     EXPECT_EQ(qbtest::ReadBytes(path), "new\r\n");
-    struct stat after {};
-    ASSERT_EQ(::stat(native.constData(), &after), 0);
-    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
-    EXPECT_EQ(after.st_uid, before.st_uid);
-    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_EQ(qbtest::OwnerAndMode(path), before);
 }
 #endif

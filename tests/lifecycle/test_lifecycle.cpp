@@ -14,6 +14,7 @@
 #include "image/HexText.h"
 #include "image/ImageFile.h"
 #include "records/ChoiceList.h"
+#include "support/FileOwner.h"
 #include "support/FormFixture.h"
 #include "support/Mount.h"
 #include "support/Unreadable.h"
@@ -401,6 +402,24 @@ private slots:
             QVERIFY(!Locked(fx.F()));
             Q_UNUSED(before);
         }
+    }
+
+    // The saved file keeps the mode, owner and group of the file it replaces.
+    void saveKeepsModeOwnerAndGroup() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows files have no mode bits and owners of this kind");
+#else
+        FormFixture fx;
+        const QString path = fx.WriteImage(FormFixture::ImageLines());
+        qbtest::GiveAway(path);
+        const auto before = qbtest::OwnerAndMode(path);
+        fx.Open(path);
+        QTest::mouseClick(fx.Find<QRadioButton>("RadioButton1"), Qt::LeftButton);
+        fx.Save();
+        QCOMPARE(fx.prompts.TakeMessageTexts().size(), 1);  // the overwrite question, no error
+        QCOMPARE(qbtest::ReadBytes(path).substr(9, 2), std::string("01"));  // the change is written
+        QCOMPARE(qbtest::OwnerAndMode(path), before);
+#endif
     }
 
     void exitAsksAndEndsOnlyOnOk() {

@@ -23,6 +23,7 @@
 #include "image/ImageFile.h"
 #include "records/Greeting.h"
 #include "records/SlotCodes.h"
+#include "support/FileOwner.h"
 #include "support/FormFixture.h"
 #include "tools/EepImages.h"
 #include "tools/quillbrook_eep/Assignments.h"
@@ -582,11 +583,17 @@ void TestEepSet::DryRunPrintsTheChangesAndAnUnchangedFileIsLeftAlone() {
     QCOMPARE(after.st_ino, before.st_ino);
 #endif
     QCOMPARE(qbtest::ReadBytes(path), bytes);
-    // A change replaces the file as the editor's Save does, in one piece.
+    // A change replaces the file as the editor's Save does, in one piece, and the new file keeps
+    // the old one's mode, owner and group.
+#ifndef _WIN32
+    qbtest::GiveAway(path);
+    const auto ownerAndMode = qbtest::OwnerAndMode(path);
+#endif
     QCOMPARE(Tool({"set", file, "CAN Dongle=ON"}).status, 0);
     QCOMPARE(stat(path.toLocal8Bit().constData(), &after), 0);
 #ifndef _WIN32
     QVERIFY(after.st_ino != before.st_ino);
+    QCOMPARE(qbtest::OwnerAndMode(path), ownerAndMode);
 #endif
     QCOMPARE(QString::fromStdString(ValueOf(ShowOf(qbtest::ReadBytes(path)), "CAN Dongle")), QStringLiteral("ON"));
 }
