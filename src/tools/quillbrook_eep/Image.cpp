@@ -1,14 +1,10 @@
-#include "tools/quillbrook_eep/Report.h"
+// The image reader: an image file's bytes as the editor reads them, every setting in its words and
+// everything it would refuse, ignore or change on open and save.
+#include "tools/quillbrook_eep/Image.h"
 
-#include <QCommandLineOption>
-#include <QCommandLineParser>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <algorithm>
 #include <optional>
 
-#include "Version.h"
 #include "image/AppError.h"
 #include "image/HexText.h"
 #include "image/ImageFile.h"
@@ -18,8 +14,7 @@
 #include "records/Record0Layout.h"
 #include "records/SlotCodes.h"
 #include "records/WarningTable.h"
-#include "tools/quillbrook_eep/Assignments.h"
-#include "tools/quillbrook_eep/Files.h"
+#include "tools/quillbrook_eep/Text.h"
 
 namespace qb::eep {
 
@@ -49,52 +44,6 @@ string UpperAscii(string_view text) {
     for (char& c : upper)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     return upper;
-}
-
-// Code-page bytes as UTF-8 text, by the editor's code page.
-string Utf8OfBytes(string_view bytes) { return greeting::TextOfBytes(bytes).toStdString(); }
-
-// A text as the terminal is to show it: control characters (C0, DEL and C1, the code page's
-// undefined bytes) as \xNN and '\' behind a backslash, so that a byte of a file never commands
-// the terminal and every listing stays valid UTF-8; in double quotes also '"' behind a backslash.
-string Escaped(string_view utf8, bool quoted) {
-    string out;
-    for (std::size_t i = 0; i < utf8.size(); ++i) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        unsigned control = 0x100;
-        if (c < 0x20 || c == 0x7F) control = c;
-        // U+0080..U+009F: the code page's undefined bytes, which stand for themselves.
-        if (c == 0xC2 && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0x80)
-            control = static_cast<unsigned char>(utf8[++i]);
-        if (control < 0x100) {
-            out += "\\x" + ByteToHex(control);
-        } else {
-            if ((quoted && c == '"') || c == '\\') out += '\\';
-            out += static_cast<char>(c);
-        }
-    }
-    return out;
-}
-
-string Quote(string_view utf8) { return "\"" + Escaped(utf8, true) + "\""; }
-
-// JSON as Qt writes it escapes the C0 control characters in strings, but not DEL and the C1
-// controls (U+0080 to U+009F), which some terminals obey: they are written as \u00XX too.
-string TerminalSafeJson(string_view json) {
-    string out;
-    out.reserve(json.size());
-    for (std::size_t i = 0; i < json.size(); ++i) {
-        const auto c = static_cast<unsigned char>(json[i]);
-        unsigned control = 0x100;
-        if (c == 0x7F) control = c;
-        if (c == 0xC2 && i + 1 < json.size() && (static_cast<unsigned char>(json[i + 1]) & 0xE0) == 0x80)
-            control = static_cast<unsigned char>(json[++i]);
-        if (control < 0x100)
-            out += "\\u00" + ByteToHex(control);
-        else
-            out += static_cast<char>(c);
-    }
-    return out;
 }
 
 // Bytes of a text shown as text where printable, for messages.
@@ -539,17 +488,6 @@ void Reader::Record3(string_view line) {
              Positions(w::kZeroTailPosition, w::kZeroTail.size()) + " are not all zero: the editor writes zeros");
 }
 
-// --- the program
-
-int Usage(string& err, const string& problem) {
-    err += string(kProgram) + ": " + problem + "\n";
-    err += "Usage: " + string(kProgram) +
-           " show [--json] FILE | check [-q] [--all] FILE... | diff FILE1 FILE2 |\n"
-           "       set [--dry-run] [-o OUT] FILE NAME=VALUE...\n";
-    err += "Try '" + string(kProgram) + " --help' for more information.\n";
-    return 2;
-}
-
 }  // namespace
 
 string Setting::Text() const {
@@ -588,38 +526,6 @@ Image Analyse(string_view bytes) {
     return image;
 }
 
-string ShowText(const Image& image) {
-    string out;
-    for (int page = 0; page < kPageCount; ++page) {
-        if (page > 0) out += '\n';
-        out += kPageTitles[static_cast<std::size_t>(page)];
-        out += '\n';
-        for (const Setting& s : image.settings)
-            if (s.page == page) out += "  " + s.name + ": " + s.Text() + "\n";
-    }
-    return out;
-}
-
-string ShowJson(const Image& image, string_view fileName) {
-    auto q = [](string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); };
-    QJsonArray pages;
-    for (int page = 0; page < kPageCount; ++page) {
-        QJsonArray settings;
-        for (const Setting& s : image.settings) {
-            if (s.page != page) continue;
-            settings.append(QJsonObject{{"name", q(s.name)},
-                                        {"value", q(s.value)},
-                                        {"stored", greeting::TextOfBytes(s.stored)},
-                                        {"note", s.note.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(q(s.note))},
-                                        {"line", s.line}});
-        }
-        pages.append(QJsonObject{{"title", q(kPageTitles[static_cast<std::size_t>(page)])}, {"settings", settings}});
-    }
-    const QJsonObject root{{"file", QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size()))},
-                           {"pages", pages}};
-    return TerminalSafeJson(QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString());
-}
-
 std::vector<const Finding*> Refusals(const Image& image) {
     // The editor meets them in this order: too few lines end the open before anything is
     // decoded; the version message comes first in the decoding, which then goes on until a
@@ -638,230 +544,6 @@ std::vector<const Finding*> Refusals(const Image& image) {
     for (const Finding* f : {version, conversion})
         if (f) met.push_back(f);
     return met;
-}
-
-namespace {
-
-string Listed(const Finding& f, string_view fileName) {
-    string out(fileName);
-    if (f.line > 0) out += ":" + std::to_string(f.line);
-    return out + ": [" + string(KindName(f.kind)) + "] " + f.text + "\n";
-}
-
-}  // namespace
-
-string CheckText(const Image& image, string_view fileName, bool all) {
-    if (image.findings.empty()) return string(fileName) + ": OK\n";
-    const std::vector<const Finding*> refusals = Refusals(image);
-    string out(fileName);
-    if (!refusals.empty()) {
-        out += ": refused: " + refusals.front()->refusal + "\n";
-        if (!all) {
-            for (const Finding* f : refusals) out += Listed(*f, fileName);
-            return out;
-        }
-    } else {
-        const std::size_t n = image.findings.size();
-        out += ": changed on save (" + std::to_string(n) + (n == 1 ? " finding)\n" : " findings)\n");
-    }
-    for (const Finding& f : image.findings) out += Listed(f, fileName);
-    return out;
-}
-
-std::vector<string> DiffLines(const Image& a, const Image& b) {
-    std::vector<string> lines;
-    // Both images list the same settings in the same order; only their values differ.
-    const std::size_t n = std::min(a.settings.size(), b.settings.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const string before = a.settings[i].Text();
-        const string after = b.settings[i].Text();
-        if (before != after) lines.push_back(a.settings[i].name + ": " + before + " -> " + after);
-    }
-    return lines;
-}
-
-string ChangesText(string_view beforeBytes, string_view afterBytes, string_view fileName,
-                   const std::vector<string>& asked) {
-    const Image before = Analyse(beforeBytes);
-    const Image after = Analyse(afterBytes);
-    string out;
-    for (const string& line : DiffLines(before, after)) out += line + "\n";
-    if (beforeBytes == afterBytes) return out;
-
-    std::vector<std::pair<int, string>> why;  // line number, listing
-    auto at = [&](int line, string_view kind, const string& text) {
-        why.push_back({line, string(fileName) + ":" + std::to_string(line) + ": [" + string(kind) + "] " + text + "\n"});
-    };
-    const Lines a = SplitImageText(beforeBytes);
-    const Lines b = SplitImageText(afterBytes);
-    for (std::size_t k = 0; k < std::min(a.size(), b.size()); ++k) {
-        if (a[k] == b[k]) continue;
-        const int line = static_cast<int>(k) + 1;
-        const std::size_t listed = why.size();
-        string names;
-        const std::size_t n = std::min(before.settings.size(), after.settings.size());
-        for (std::size_t i = 0; i < n; ++i) {
-            const Setting& s = before.settings[i];
-            if (s.line != line || s.Text() == after.settings[i].Text()) continue;
-            if (std::find(asked.begin(), asked.end(), s.name) == asked.end()) continue;
-            names += (names.empty() ? "" : ", ") + s.name;
-        }
-        if (!names.empty()) at(line, "asked", names);
-        for (const Finding& f : before.findings) {
-            // Byte count and record type are kept; line breaks and a 00 byte are the whole file's.
-            if (f.line != line || f.kind == FindingKind::ByteCount || f.kind == FindingKind::RecordType ||
-                f.kind == FindingKind::LineBreak || f.kind == FindingKind::NulByte)
-                continue;
-            why.push_back({line, Listed(f, fileName)});
-        }
-        if (why.size() == listed) at(line, "rewritten", "the editor writes this line anew");
-    }
-    for (const Finding& f : before.findings)
-        if (f.kind == FindingKind::LineBreak || f.kind == FindingKind::NulByte) why.push_back({f.line, Listed(f, fileName)});
-    std::stable_sort(why.begin(), why.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (const auto& [line, text] : why) out += text;
-    return out;
-}
-
-int Run(const std::vector<string>& args, string& out, string& err, const SetRunner& set) {
-    // The command is the first argument that is no option (nor the value of -o).
-    QStringList arguments{QString::fromLatin1(kProgram)};
-    for (const string& arg : args) arguments << QString::fromUtf8(arg.data(), static_cast<qsizetype>(arg.size()));
-    QString command;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& arg = arguments[i];
-        if (arg == QLatin1String("--")) {
-            if (i + 1 < arguments.size()) {
-                command = arguments[i + 1];
-                arguments.removeAt(i + 1);
-            }
-            break;
-        }
-        if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
-            ++i;
-            continue;
-        }
-        if (arg.size() > 1 && arg.startsWith(QLatin1Char('-'))) continue;
-        command = arg;
-        arguments.removeAt(i);
-        break;
-    }
-
-    // One parser per command; each knows --help and --version as well.
-    QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
-    const QCommandLineOption help(QStringList{"h", "help"});
-    const QCommandLineOption version("version");
-    const QCommandLineOption json("json");
-    const QCommandLineOption quiet(QStringList{"q", "quiet"});
-    const QCommandLineOption all("all");
-    const QCommandLineOption dryRun("dry-run");
-    const QCommandLineOption output(QStringList{"o", "output"}, QString(), QStringLiteral("OUT"));
-    parser.addOptions({help, version});
-    if (command == QLatin1String("show")) parser.addOption(json);
-    if (command == QLatin1String("check")) parser.addOptions({quiet, all});
-    if (command == QLatin1String("set")) parser.addOptions({dryRun, output});
-    const bool parsed = parser.parse(arguments);
-    if (parser.isSet(help)) {
-        out += HelpText();
-        return 0;
-    }
-    if (parser.isSet(version)) {
-        out += string(kProgram) + " " + qb::kVersion + "\n";
-        return 0;
-    }
-    if (command.isEmpty()) {
-        // "quillbrook-eep -v": the option is what is wrong, not a missing command.
-        if (!parsed && !parser.unknownOptionNames().isEmpty()) {
-            const QString& option = parser.unknownOptionNames().constFirst();
-            return Usage(err, "unknown option '" + string(option.size() == 1 ? "-" : "--") + option.toStdString() + "'");
-        }
-        return Usage(err, "missing command");
-    }
-    const string name = command.toStdString();
-    if (command != QLatin1String("show") && command != QLatin1String("check") && command != QLatin1String("diff") &&
-        command != QLatin1String("set"))
-        return Usage(err, "unknown command '" + name + "'");
-    if (!parsed) {
-        const QStringList unknown = parser.unknownOptionNames();
-        if (unknown.isEmpty()) {
-            // Qt's sentence ("Missing value after '-o'.") as the rest of the line.
-            QString problem = parser.errorText();
-            if (problem.endsWith(QLatin1Char('.'))) problem.chop(1);
-            if (!problem.isEmpty()) problem[0] = problem[0].toLower();
-            return Usage(err, name + ": " + problem.toStdString());
-        }
-        const QString& option = unknown.constFirst();
-        return Usage(err, name + ": unknown option '" + (option.size() == 1 ? "-" : "--") + option.toStdString() + "'");
-    }
-    QStringList operands = parser.positionalArguments();
-    auto utf8 = [](const QString& text) { return text.toStdString(); };
-
-    if (command == QLatin1String("show")) {
-        if (operands.size() != 1) return Usage(err, "show takes one FILE");
-        const ImageBytes file = ReadImageBytes(SystemName(operands[0]));
-        if (!file.ok) {
-            err += CannotOpen(utf8(operands[0]), file.error);
-            return 2;
-        }
-        const Image image = Analyse(file.bytes);
-        out += parser.isSet(json) ? ShowJson(image, utf8(operands[0])) : ShowText(image);
-        return 0;
-    }
-    if (command == QLatin1String("check")) {
-        if (operands.isEmpty()) return Usage(err, "check takes at least one FILE");
-        int status = 0;
-        for (const QString& path : operands) {
-            const ImageBytes file = ReadImageBytes(SystemName(path));
-            if (!file.ok) {
-                err += CannotOpen(utf8(path), file.error);
-                status = 2;
-                continue;
-            }
-            const Image image = Analyse(file.bytes);
-            if (!image.findings.empty()) status = std::max(status, 1);
-            if (!parser.isSet(quiet)) out += CheckText(image, utf8(path), parser.isSet(all));
-        }
-        return status;
-    }
-    if (command == QLatin1String("diff")) {
-        if (operands.size() != 2) return Usage(err, "diff takes two FILEs");
-        Image images[2];
-        for (int i = 0; i < 2; ++i) {
-            const ImageBytes file = ReadImageBytes(SystemName(operands[i]));
-            if (!file.ok) {
-                err += CannotOpen(utf8(operands[i]), file.error);
-                return 2;
-            }
-            images[i] = Analyse(file.bytes);
-        }
-        const std::vector<string> lines = DiffLines(images[0], images[1]);
-        for (const string& line : lines) out += line + "\n";
-        return lines.empty() ? 0 : 1;
-    }
-
-    // set FILE NAME=VALUE...
-    if (operands.size() < 2) return Usage(err, "set takes FILE and at least one NAME=VALUE");
-    if (parser.isSet(output) && parser.value(output).isEmpty()) return Usage(err, "set: -o needs a file name");
-    SetRequest request;
-    request.file = operands.takeFirst();
-    request.output = parser.value(output);
-    request.dryRun = parser.isSet(dryRun);
-    // Every NAME=VALUE is read before the file is opened: a misspelt name costs no editor.
-    for (const QString& argument : operands) {
-        ParsedAssignment parsedAssignment = ParseAssignment(argument);
-        if (!parsedAssignment.assignment) {
-            if (parsedAssignment.status == 2) return Usage(err, "set: " + parsedAssignment.error);
-            err += string(kProgram) + ": set: " + parsedAssignment.error + "\n";
-            return parsedAssignment.status;
-        }
-        request.assignments.push_back(std::move(*parsedAssignment.assignment));
-    }
-    if (!set) {
-        err += string(kProgram) + ": set is not available in this build\n";
-        return 2;
-    }
-    return set(request, out, err);
 }
 
 }  // namespace qb::eep

@@ -1,0 +1,89 @@
+// quillbrook-eep diff: the settings that two images hold differently; and what a save changes in
+// an image, line by line, for set's dry run.
+#include <algorithm>
+
+#include "image/ImageFile.h"
+#include "tools/quillbrook_eep/Commands.h"
+#include "tools/quillbrook_eep/Files.h"
+
+namespace qb::eep {
+
+using std::string;
+using std::string_view;
+
+std::vector<string> DiffLines(const Image& a, const Image& b) {
+    std::vector<string> lines;
+    // Both images list the same settings in the same order; only their values differ.
+    const std::size_t n = std::min(a.settings.size(), b.settings.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const string before = a.settings[i].Text();
+        const string after = b.settings[i].Text();
+        if (before != after) lines.push_back(a.settings[i].name + ": " + before + " -> " + after);
+    }
+    return lines;
+}
+
+string ChangesText(string_view beforeBytes, string_view afterBytes, string_view fileName,
+                   const std::vector<string>& asked) {
+    const Image before = Analyse(beforeBytes);
+    const Image after = Analyse(afterBytes);
+    string out;
+    for (const string& line : DiffLines(before, after)) out += line + "\n";
+    if (beforeBytes == afterBytes) return out;
+
+    std::vector<std::pair<int, string>> why;  // line number, listing
+    auto at = [&](int line, string_view kind, const string& text) {
+        why.push_back({line, string(fileName) + ":" + std::to_string(line) + ": [" + string(kind) + "] " + text + "\n"});
+    };
+    const Lines a = SplitImageText(beforeBytes);
+    const Lines b = SplitImageText(afterBytes);
+    for (std::size_t k = 0; k < std::min(a.size(), b.size()); ++k) {
+        if (a[k] == b[k]) continue;
+        const int line = static_cast<int>(k) + 1;
+        const std::size_t listed = why.size();
+        string names;
+        const std::size_t n = std::min(before.settings.size(), after.settings.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const Setting& s = before.settings[i];
+            if (s.line != line || s.Text() == after.settings[i].Text()) continue;
+            if (std::find(asked.begin(), asked.end(), s.name) == asked.end()) continue;
+            names += (names.empty() ? "" : ", ") + s.name;
+        }
+        if (!names.empty()) at(line, "asked", names);
+        for (const Finding& f : before.findings) {
+            // Byte count and record type are kept; line breaks and a 00 byte are the whole file's.
+            if (f.line != line || f.kind == FindingKind::ByteCount || f.kind == FindingKind::RecordType ||
+                f.kind == FindingKind::LineBreak || f.kind == FindingKind::NulByte)
+                continue;
+            why.push_back({line, FindingLine(f, fileName)});
+        }
+        if (why.size() == listed) at(line, "rewritten", "the editor writes this line anew");
+    }
+    for (const Finding& f : before.findings)
+        if (f.kind == FindingKind::LineBreak || f.kind == FindingKind::NulByte) why.push_back({f.line, FindingLine(f, fileName)});
+    std::stable_sort(why.begin(), why.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (const auto& [line, text] : why) out += text;
+    return out;
+}
+
+QList<QCommandLineOption> DiffOptions() { return {}; }
+
+int DiffCommand(const QCommandLineParser& parser, string& out, string& err, const SetRunner&) {
+    const QStringList operands = parser.positionalArguments();
+    auto utf8 = [](const QString& text) { return text.toStdString(); };
+    if (operands.size() != 2) return Usage(err, "diff takes two FILEs");
+    Image images[2];
+    for (int i = 0; i < 2; ++i) {
+        const ImageBytes file = ReadImageBytes(SystemName(operands[i]));
+        if (!file.ok) {
+            err += CannotOpen(utf8(operands[i]), file.error);
+            return 2;
+        }
+        images[i] = Analyse(file.bytes);
+    }
+    const std::vector<string> lines = DiffLines(images[0], images[1]);
+    for (const string& line : lines) out += line + "\n";
+    return lines.empty() ? 0 : 1;
+}
+
+}  // namespace qb::eep

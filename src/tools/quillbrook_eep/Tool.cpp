@@ -1,0 +1,98 @@
+// quillbrook-eep's command line: finds the command, reads its options with Qt's parser and runs
+// it; --help and --version for every command.
+#include "Version.h"
+#include "tools/quillbrook_eep/Commands.h"
+#include "tools/quillbrook_eep/Files.h"
+
+namespace qb::eep {
+
+using std::string;
+
+const QList<CommandSpec>& CommandSpecs() {
+    static const QList<CommandSpec> specs{
+        {"show", ShowOptions, ShowCommand},
+        {"check", CheckOptions, CheckCommand},
+        {"diff", DiffOptions, DiffCommand},
+        {"set", SetOptions, SetCommandLine},
+    };
+    return specs;
+}
+
+int Usage(string& err, const string& problem) {
+    err += string(kProgram) + ": " + problem + "\n";
+    err += "Usage: " + string(kProgram) +
+           " show [--json] FILE | check [-q] [--all] FILE... | diff FILE1 FILE2 |\n"
+           "       set [--dry-run] [-o OUT] FILE NAME=VALUE...\n";
+    err += "Try '" + string(kProgram) + " --help' for more information.\n";
+    return 2;
+}
+
+int Run(const std::vector<string>& args, string& out, string& err, const SetRunner& set) {
+    // The command is the first argument that is no option (nor the value of -o).
+    QStringList arguments{QString::fromLatin1(kProgram)};
+    for (const string& arg : args) arguments << QString::fromUtf8(arg.data(), static_cast<qsizetype>(arg.size()));
+    QString command;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == QLatin1String("--")) {
+            if (i + 1 < arguments.size()) {
+                command = arguments[i + 1];
+                arguments.removeAt(i + 1);
+            }
+            break;
+        }
+        if (arg == QLatin1String("-o") || arg == QLatin1String("--output")) {
+            ++i;
+            continue;
+        }
+        if (arg.size() > 1 && arg.startsWith(QLatin1Char('-'))) continue;
+        command = arg;
+        arguments.removeAt(i);
+        break;
+    }
+
+    // One parser per command; each knows --help and --version as well.
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsCompactedShortOptions);
+    const QCommandLineOption help(QStringList{"h", "help"});
+    const QCommandLineOption version("version");
+    parser.addOptions({help, version});
+    const CommandSpec* spec = nullptr;
+    for (const CommandSpec& known : CommandSpecs())
+        if (command == QLatin1String(known.name)) spec = &known;
+    if (spec) parser.addOptions(spec->options());
+    const bool parsed = parser.parse(arguments);
+    if (parser.isSet(help)) {
+        out += HelpText();
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        out += string(kProgram) + " " + qb::kVersion + "\n";
+        return 0;
+    }
+    if (command.isEmpty()) {
+        // "quillbrook-eep -v": the option is what is wrong, not a missing command.
+        if (!parsed && !parser.unknownOptionNames().isEmpty()) {
+            const QString& option = parser.unknownOptionNames().constFirst();
+            return Usage(err, "unknown option '" + string(option.size() == 1 ? "-" : "--") + option.toStdString() + "'");
+        }
+        return Usage(err, "missing command");
+    }
+    const string name = command.toStdString();
+    if (!spec) return Usage(err, "unknown command '" + name + "'");
+    if (!parsed) {
+        const QStringList unknown = parser.unknownOptionNames();
+        if (unknown.isEmpty()) {
+            // Qt's sentence ("Missing value after '-o'.") as the rest of the line.
+            QString problem = parser.errorText();
+            if (problem.endsWith(QLatin1Char('.'))) problem.chop(1);
+            if (!problem.isEmpty()) problem[0] = problem[0].toLower();
+            return Usage(err, name + ": " + problem.toStdString());
+        }
+        const QString& option = unknown.constFirst();
+        return Usage(err, name + ": unknown option '" + (option.size() == 1 ? "-" : "--") + option.toStdString() + "'");
+    }
+    return spec->run(parser, out, err, set);
+}
+
+}  // namespace qb::eep
