@@ -248,6 +248,7 @@ std::vector<CheckCase> CheckCases() {
     return cases;
 }
 
+// Exit status: 0 taken as it is, 1 changed on save, 3 refused.
 TEST_F(EepTool, CheckPrintsTheVerdictThenEveryFindingWithItsLineAndExitsOneWhenThereIsAny) {
     for (const CheckCase& c : CheckCases()) {
         SCOPED_TRACE(c.name);
@@ -262,8 +263,26 @@ TEST_F(EepTool, CheckPrintsTheVerdictThenEveryFindingWithItsLineAndExitsOneWhenT
         EXPECT_EQ(all.out, Replace(verdict + c.expected, "FILE", path));
         EXPECT_EQ(r.out, Replace(verdict + (c.listed.empty() ? c.expected : c.listed), "FILE", path));
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.status, ok ? 0 : 1);
+        EXPECT_EQ(r.status, ok ? 0 : c.refused.empty() ? 1 : 3);
         EXPECT_EQ(all.status, r.status);
+        // The same as JSON: the verdict, why it is refused, and every finding with its line.
+        const Result json = Run({"check", "--json", path});
+        EXPECT_EQ(json.status, r.status);
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json.out));
+        ASSERT_TRUE(doc.isObject()) << json.out;
+        EXPECT_EQ(doc["status"].toInt(), r.status);
+        const QJsonObject file = doc["files"][0].toObject();
+        EXPECT_EQ(file["file"].toString().toStdString(), path);
+        EXPECT_EQ(file["verdict"].toString().toStdString(),
+                  ok ? "OK" : c.refused.empty() ? "changed on save" : "refused");
+        EXPECT_EQ(file["reason"].toString().toStdString(), c.refused);
+        std::string listed;
+        for (const QJsonValue& f : file["findings"].toArray()) {
+            listed += "FILE";
+            if (!f["line"].isNull()) listed += ":" + std::to_string(f["line"].toInt());
+            listed += ": [" + f["kind"].toString().toStdString() + "] " + f["message"].toString().toStdString() + "\n";
+        }
+        EXPECT_EQ(listed, ok ? "" : c.expected);
         // Quiet: the same status, nothing printed.
         const Result q = Run({"check", "-q", path});
         EXPECT_EQ(q.status, r.status);
@@ -284,7 +303,7 @@ TEST_F(EepTool, CheckSaysTheVerdictFirstOnRealWorldFiles) {
     const std::string other = File(qbtest::CrLf(avr), "other.eep");
 
     const Result r = Run({"check", good, two, three, other});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, good + ": OK\n" +
                          two + ": refused: only 2 line(s), the editor needs the four record lines\n" +
                          two + ": [lines] only 2 line(s): the editor needs the four record lines and refuses the image "
@@ -309,7 +328,7 @@ TEST_F(EepTool, CheckOfSeveralFilesGoesOnPastOneThatCannotBeRead) {
     const std::string missing = dir.Path("missing.eep").toStdString();
 
     Result r = Run({"check", good, bad});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.status, 3);
     EXPECT_EQ(r.out, good + ": OK\n" + bad + ": refused: version marker \"0B\", not \"0A\": probably not an image of "
                          "this device\n" + bad + ":1: [version] version marker \"0B\" at positions 40-41, not \"0A\": the editor shows "
                          "\"Quillbrook 4 ab Version 1.50 verwendbar ! .\" and ends\n");
@@ -322,6 +341,42 @@ TEST_F(EepTool, CheckOfSeveralFilesGoesOnPastOneThatCannotBeRead) {
     r = Run({"check", "-q", dir.Root().toStdString()});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "quillbrook-eep: " + dir.Root().toStdString() + ": cannot open: Is a directory\n");
+
+    // Several files: a file that cannot be read outweighs a refused one, which outweighs one
+    // changed on save; JSON lists each, the unreadable one with why.
+    const std::string changed = File(Image(kR0, kZeros, kZeros, "0055" "4e9c" + std::string(24, '0')), "changed.eep");
+    EXPECT_EQ(Run({"check", "-q", changed, good}).status, 1);
+    EXPECT_EQ(Run({"check", "-q", changed, bad, good}).status, 3);
+    EXPECT_EQ(Run({"check", "-q", bad, missing, changed}).status, 2);
+    const Result json = Run({"check", "--json", missing, bad});
+    EXPECT_EQ(json.status, 2);
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json.out));
+    ASSERT_EQ(doc["files"].toArray().size(), 2) << json.out;
+    EXPECT_EQ(doc["files"][0]["verdict"].toString(), QStringLiteral("cannot open"));
+    EXPECT_EQ(doc["files"][0]["reason"].toString(), QStringLiteral("No such file or directory"));
+    EXPECT_EQ(doc["files"][1]["verdict"].toString(), QStringLiteral("refused"));
+    EXPECT_EQ(doc["files"][1]["status"].toInt(), 3);
+    EXPECT_EQ(doc["status"].toInt(), 2);
+}
+
+// show of a file the editor refuses: the verdict first, as a comment line, and exit status 3;
+// of a file without its four record lines, nothing more.
+TEST_F(EepTool, ShowOfARefusedFileSaysSoFirst) {
+    const std::string versioned = File(Image("00" "01" "00" "0000" "0000" "00000000000000" "01" "0B"), "v.eep");
+    const std::string empty = File("", "empty.eep");
+    const Result v = Run({"show", versioned});
+    EXPECT_EQ(v.status, 3);
+    EXPECT_EQ(v.out.substr(0, v.out.find('\n') + 1),
+              "# " + versioned + ": refused: version marker \"0B\", not \"0A\": probably not an image of this device\n");
+    EXPECT_NE(v.out.find("\nPage 1\n"), std::string::npos);
+    const Result e = Run({"show", empty});
+    EXPECT_EQ(e.status, 3);
+    EXPECT_EQ(e.out, "# " + empty + ": refused: only 0 line(s), the editor needs the four record lines\n");
+    const Result json = Run({"show", "--json", empty});
+    EXPECT_EQ(json.status, 3);
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(json.out))["refused"].toString(),
+              QStringLiteral("only 0 line(s), the editor needs the four record lines"));
+    EXPECT_EQ(Run({"show", File(Image(), "good.eep")}).status, 0);
 }
 
 // What would read without end or fill the memory is refused before it is read, by every command.
@@ -414,17 +469,20 @@ TEST_F(EepTool, ShowOfABrokenImageShowsWhatIsThere) {
     lines.resize(4);
     lines[3] = ":10003000" "01G5" "4E";  // ends inside the raw value
     const Result r = Run({"show", File(qbtest::CrLf(lines))});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 3);  // the editor refuses it for the G3
     const std::string out = r.out;
     EXPECT_NE(out.find("  Zeile 1: 4142G30000000000 (not hex digits)\n"), std::string::npos) << out;
     EXPECT_NE(out.find("  Zeile 2: \"\"\n"), std::string::npos) << out;
     EXPECT_NE(out.find("  CAN ID 6C5: OFF\n"), std::string::npos) << out;
     EXPECT_NE(out.find("  Temperatur: G5 (not hex digits)\n  Rohwert: 4E (incomplete)"), std::string::npos) << out;
 
-    const Result three = Run({"show", File(qbtest::CrLf({RecordLine("0000", kR0)}))});
-    EXPECT_NE(three.out.find("  Zeile 1: (missing)\n"), std::string::npos) << three.out;
-    EXPECT_NE(three.out.find("  CAN ID 261: (missing)\n"), std::string::npos) << three.out;
-    EXPECT_NE(three.out.find("  Öltemperatur Warnung: (missing)\n"), std::string::npos) << three.out;
+    // Of a file without its four record lines, JSON still lists every setting, as missing.
+    const Result one = Run({"show", "--json", File(qbtest::CrLf({RecordLine("0000", kR0)}))});
+    EXPECT_EQ(one.status, 3);
+    int missing = 0;
+    for (const QJsonValue& page : QJsonDocument::fromJson(QByteArray::fromStdString(one.out))["pages"].toArray())
+        for (const QJsonValue& setting : page["settings"].toArray()) missing += setting["note"].toString() == "missing";
+    EXPECT_EQ(missing, 2 + 16 + 3) << one.out;  // the greeting lines, the CAN rows, the warning
 }
 
 TEST_F(EepTool, ShowJsonHoldsTheSameSettingsAsTheText) {
@@ -568,7 +626,7 @@ TEST_F(EepTool, TheTerminalShowsWhatTheFileHoldsNeverWhatItCommands) {
 TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
     const std::string f = File(Image());
     const std::string usage =
-        "Usage: quillbrook-eep show [--json] FILE | check [-q] [--all] FILE... | diff FILE1 FILE2 |\n"
+        "Usage: quillbrook-eep show [--json] FILE | check [-q] [--all] [--json] FILE... | diff FILE1 FILE2 |\n"
         "       set [--dry-run] [-o OUT] FILE NAME=VALUE...\n"
         "Try 'quillbrook-eep --help' for more information.\n";
     const struct {
@@ -583,7 +641,7 @@ TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
         {{"show", f, f}, "show takes one FILE"},
         {{"show", "-q", f}, "show: unknown option '-q'"},
         {{"check"}, "check takes at least one FILE"},
-        {{"check", "--json", f}, "check: unknown option '--json'"},
+        {{"check", "--dry-run", f}, "check: unknown option '--dry-run'"},
         {{"diff", f}, "diff takes two FILEs"},
         {{"diff", "-q", f, f}, "diff: unknown option '-q'"},
         {{"set", f}, "set takes FILE and at least one NAME=VALUE"},
@@ -630,7 +688,7 @@ TEST_F(EepTool, TheProgramReportsLikeItsCore) {
     program.start(QStringLiteral(QB_EEP_BINARY), {QStringLiteral("check"), QString::fromStdString(path)});
     ASSERT_TRUE(program.waitForFinished(60000));
     ASSERT_EQ(program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(program.exitCode(), 1);
+    EXPECT_EQ(program.exitCode(), 3);
     std::string expected = Run({"check", path}).out;
 #ifdef _WIN32
     expected = Replace(expected, "\n", "\r\n");

@@ -1,9 +1,13 @@
 // quillbrook-eep check: the verdict on each image, then what the editor would refuse, ignore or
 // change on open and save, with line numbers.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 
 #include "tools/quillbrook_eep/Commands.h"
 #include "tools/quillbrook_eep/Files.h"
+#include "tools/quillbrook_eep/Text.h"
 
 namespace qb::eep {
 
@@ -34,27 +38,74 @@ string CheckText(const Image& image, string_view fileName, bool all) {
     return out;
 }
 
+namespace {
+
+QString Q(string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); }
+
+const char* VerdictWord(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Ok: return "OK";
+        case Verdict::ChangedOnSave: return "changed on save";
+        case Verdict::Refused: return "refused";
+    }
+    return "refused";
+}
+
+}  // namespace
+
+QJsonObject CheckJson(const Image& image, string_view fileName) {
+    const Verdict verdict = VerdictOf(image);
+    const std::vector<const Finding*> refusals = Refusals(image);
+    QJsonArray findings;
+    for (const Finding& f : image.findings) {
+        const bool refuses = std::find(refusals.begin(), refusals.end(), &f) != refusals.end();
+        findings.append(QJsonObject{{"line", f.line > 0 ? QJsonValue(f.line) : QJsonValue(QJsonValue::Null)},
+                                    {"kind", Q(KindName(f.kind))},
+                                    {"message", Q(f.text)},
+                                    {"refuses", refuses}});
+    }
+    return QJsonObject{{"file", Q(fileName)},
+                       {"verdict", QLatin1String(VerdictWord(verdict))},
+                       {"reason", refusals.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(Q(refusals.front()->refusal))},
+                       {"status", ExitStatusOf(verdict)},
+                       {"findings", findings}};
+}
+
 QList<QCommandLineOption> CheckOptions() {
     return {QCommandLineOption(QStringList{QStringLiteral("q"), QStringLiteral("quiet")}),
-            QCommandLineOption(QStringLiteral("all"))};
+            QCommandLineOption(QStringLiteral("all")), QCommandLineOption(QStringLiteral("json"))};
 }
 
 int CheckCommand(const QCommandLineParser& parser, string& out, string& err, const SetRunner&) {
     const QStringList operands = parser.positionalArguments();
     auto utf8 = [](const QString& text) { return text.toStdString(); };
     if (operands.isEmpty()) return Usage(err, "check takes at least one FILE");
+    const bool json = parser.isSet(QStringLiteral("json"));
+    const bool quiet = parser.isSet(QStringLiteral("quiet"));
     int status = 0;
+    QJsonArray files;
     for (const QString& path : operands) {
         const ImageBytes file = ReadImageBytes(SystemName(path));
         if (!file.ok) {
             err += CannotOpen(utf8(path), file.error);
-            status = 2;
+            status = WorseStatus(status, 2);
+            files.append(QJsonObject{{"file", path},
+                                     {"verdict", QStringLiteral("cannot open")},
+                                     {"reason", Q(file.error)},
+                                     {"status", 2},
+                                     {"findings", QJsonArray()}});
             continue;
         }
         const Image image = Analyse(file.bytes);
-        if (!image.findings.empty()) status = std::max(status, 1);
-        if (!parser.isSet(QStringLiteral("quiet"))) out += CheckText(image, utf8(path), parser.isSet(QStringLiteral("all")));
+        status = WorseStatus(status, ExitStatusOf(VerdictOf(image)));
+        if (json)
+            files.append(CheckJson(image, utf8(path)));
+        else if (!quiet)
+            out += CheckText(image, utf8(path), parser.isSet(QStringLiteral("all")));
     }
+    if (json && !quiet)
+        out += TerminalSafeJson(
+            QJsonDocument(QJsonObject{{"files", files}, {"status", status}}).toJson(QJsonDocument::Indented).toStdString());
     return status;
 }
 

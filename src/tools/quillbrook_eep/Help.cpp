@@ -9,7 +9,7 @@ std::string HelpText() {
 
 SYNOPSIS
     quillbrook-eep show [--json] FILE
-    quillbrook-eep check [-q] [--all] FILE...
+    quillbrook-eep check [-q] [--all] [--json] FILE...
     quillbrook-eep diff FILE1 FILE2
     quillbrook-eep set [--dry-run] [-o OUT] FILE NAME=VALUE...
     quillbrook-eep --help | --version
@@ -32,9 +32,13 @@ COMMANDS
         them, the sixteen CAN ids, the oil-temperature warning with its temperature and raw
         value, and the version marker. A value the editor does not act on is printed as the
         file holds it, followed by a note in parentheses, for example "02 (unknown)".
-        --json  prints the same as JSON: {"file", "pages": [{"title", "settings": [{"name",
-                "value", "stored", "note", "line"}]}]}; "note" is null for a value the editor
-                takes as it stands.
+        Of a file that the editor refuses (see check), the first line is the verdict as a
+        comment, "# FILE: refused: REASON", and the exit status is 3; a file without its four
+        record lines shows nothing else.
+        --json  prints the same as JSON: {"file", "refused", "pages": [{"title", "settings":
+                [{"name", "value", "stored", "note", "line"}]}]}; "refused" is why the editor
+                refuses the file, or null; "note" is null for a value the editor takes as it
+                stands.
 
     check FILE...
         Prints for each file first its verdict:
@@ -70,6 +74,11 @@ COMMANDS
         -q, --quiet  prints nothing; only the exit status tells (a file that cannot be read
                      is still named on the standard error output).
         --all        lists every finding of a refused image as well.
+        --json       prints the same as one JSON document: {"status", "files": [{"file",
+                     "verdict" ("OK", "changed on save", "refused", "cannot open"), "reason"
+                     (why refused or not opened, or null), "status", "findings": [{"line"
+                     (null for the whole file), "kind", "message", "refuses"}]}]}, every
+                     finding of every file.
 
     diff FILE1 FILE2
         Prints the settings that differ, one "name: old -> new" per line, in page order.
@@ -119,9 +128,11 @@ COMMANDS
                    repaired checksum, a code it rewrites).
 
 EXIT STATUS
-    show   0 done; 2 a file cannot be read or the command line is wrong.
-    check  0 the editor takes every file as it is; 1 it would refuse, ignore or change
-           something in at least one; 2 a file cannot be read or the command line is wrong.
+    show   0 done; 3 the editor refuses the file; 2 it cannot be read or the command line
+           is wrong.
+    check  0 the editor takes every file as it is; 1 it would ignore or change something
+           on save in at least one; 3 it refuses at least one; 2 a file cannot be read or
+           the command line is wrong. Of several files, 2 before 3 before 1.
     diff   0 the settings are equal; 1 they differ; 2 a file cannot be read or the command
            line is wrong.
     set    0 written (or nothing to change); 1 a setting refused, or undone by a later one;
@@ -133,6 +144,7 @@ EXAMPLES
     quillbrook-eep show --json File/car.eep
     quillbrook-eep check File/*.eep
     quillbrook-eep check -q File/car.eep && echo "the editor takes it as it is"
+    quillbrook-eep check --json File/*.eep
     quillbrook-eep diff before.eep after.eep
     quillbrook-eep set File/van.eep "CAN Dongle=ON" "CAN ID 43A=ON" "Begrüssung=ON" \
         "Zeile 1=Hallo"

@@ -546,4 +546,23 @@ std::vector<const Finding*> Refusals(const Image& image) {
     return met;
 }
 
+Verdict VerdictOf(const Image& image) {
+    if (!Refusals(image).empty()) return Verdict::Refused;
+    return image.findings.empty() ? Verdict::Ok : Verdict::ChangedOnSave;
+}
+
+int ExitStatusOf(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Ok: return 0;
+        case Verdict::ChangedOnSave: return 1;
+        case Verdict::Refused: return 3;
+    }
+    return 3;
+}
+
+int WorseStatus(int a, int b) {
+    auto rank = [](int status) { return status == 2 ? 4 : status; };  // 0, 1, 3, then 2
+    return rank(a) >= rank(b) ? a : b;
+}
+
 }  // namespace qb::eep

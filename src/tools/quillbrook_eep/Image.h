@@ -80,4 +80,18 @@ Image Analyse(std::string_view bytes);
 // first of fewer than four lines, the version marker and the first conversion error; none for
 // an image that the editor opens.
 std::vector<const Finding*> Refusals(const Image& image);
+
+// What the editor does with the image as a whole.
+enum class Verdict {
+    Ok,             // takes it as it is: saved unchanged, byte for byte
+    ChangedOnSave,  // opens it, but ignores a value or changes something when it saves it
+    Refused,        // does not open it
+};
+Verdict VerdictOf(const Image& image);
+// The exit status of check and show for one file: 0 taken as it is, 1 changed on save,
+// 3 refused (2 is a file that cannot be read, or a wrong command line).
+int ExitStatusOf(Verdict verdict);
+// The worse of two exit statuses of several files: a file that cannot be read (2) before a
+// refused one (3) before one changed on save (1).
+int WorseStatus(int a, int b);
 }  // namespace qb::eep

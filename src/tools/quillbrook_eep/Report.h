@@ -16,9 +16,11 @@
 
 namespace qb::eep {
 
-// The settings, one per line, grouped under their page titles.
+// The settings, one per line, grouped under their page titles (show prints, before them, a
+// comment line with the verdict of a file the editor refuses).
 std::string ShowText(const Image& image);
-// The same as JSON: {"file": ..., "pages": [{"title": ..., "settings": [{...}, ...]}, ...]}.
+// The same as JSON: {"file": ..., "refused": null or why, "pages": [{"title": ..., "settings":
+// [{...}, ...]}, ...]}.
 std::string ShowJson(const Image& image, std::string_view fileName);
 // One finding as check lists it: "FILE:LINE: [class] text", a line.
 std::string FindingLine(const Finding& f, std::string_view fileName);

@@ -41,7 +41,9 @@ string ShowJson(const Image& image, string_view fileName) {
         }
         pages.append(QJsonObject{{"title", q(kPageTitles[static_cast<std::size_t>(page)])}, {"settings", settings}});
     }
+    const std::vector<const Finding*> refusals = Refusals(image);
     const QJsonObject root{{"file", QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size()))},
+                           {"refused", refusals.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(q(refusals.front()->refusal))},
                            {"pages", pages}};
     return TerminalSafeJson(QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString());
 }
@@ -58,8 +60,21 @@ int ShowCommand(const QCommandLineParser& parser, string& out, string& err, cons
         return 2;
     }
     const Image image = Analyse(file.bytes);
-    out += parser.isSet(QStringLiteral("json")) ? ShowJson(image, utf8(operands[0])) : ShowText(image);
-    return 0;
+    const Verdict verdict = VerdictOf(image);
+    if (parser.isSet(QStringLiteral("json"))) {
+        out += ShowJson(image, utf8(operands[0]));
+    } else {
+        // A file the editor refuses says so first, as a comment line; of a file without its four
+        // record lines there is nothing more to show.
+        const std::vector<const Finding*> refusals = Refusals(image);
+        if (!refusals.empty()) {
+            out += "# " + utf8(operands[0]) + ": refused: " + refusals.front()->refusal + "\n";
+            if (refusals.front()->kind != FindingKind::Lines) out += ShowText(image);
+        } else {
+            out += ShowText(image);
+        }
+    }
+    return ExitStatusOf(verdict) == 3 ? 3 : 0;
 }
 
 }  // namespace qb::eep

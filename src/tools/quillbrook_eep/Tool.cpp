@@ -21,7 +21,7 @@ const QList<CommandSpec>& CommandSpecs() {
 int Usage(string& err, const string& problem) {
     err += string(kProgram) + ": " + problem + "\n";
     err += "Usage: " + string(kProgram) +
-           " show [--json] FILE | check [-q] [--all] FILE... | diff FILE1 FILE2 |\n"
+           " show [--json] FILE | check [-q] [--all] [--json] FILE... | diff FILE1 FILE2 |\n"
            "       set [--dry-run] [-o OUT] FILE NAME=VALUE...\n";
     err += "Try '" + string(kProgram) + " --help' for more information.\n";
     return 2;
