@@ -32,7 +32,7 @@ std::optional<bool> ReadSwitch(std::string_view line, FieldId id) {
 
 std::optional<int> ReadLevel(std::string_view line, FieldId id) {
     const std::string_view text = FieldText(line, kFields[id]);
-    if (text.size() == 1 && text[0] >= '1' && text[0] <= '9') return text[0] - '0';
+    if (text.size() == 1 && text[0] >= '0' + kMinLevel && text[0] <= '0' + kMaxLevel) return text[0] - '0';
     return std::nullopt;
 }
 

@@ -14,7 +14,7 @@ namespace qb::record0 {
 enum class FieldKind {
     Switch,          // two digits: "01" on, "00" off
     Flag,            // one digit beside a level: "1" on, "0" off
-    Level,           // one digit "1" to "9"
+    Level,           // one digit "1" to "9" (kMinLevel to kMaxLevel)
     StartBehaviour,  // two digits: "00" off, "01" Mod 1, "02" Mod 2
     Slot,            // one slot code (SlotCodes.h)
     Reserved,        // always the fixed text
@@ -94,6 +94,10 @@ constexpr int SlotPosition(int slot) { return kFields[SlotField(slot)].position;
 inline constexpr std::string_view kSlotDecodeOrder = "F12345670";
 
 // The five rounding switches, in record order.
+// The levels that a level field holds and its scroll bar offers.
+inline constexpr int kMinLevel = 1;
+inline constexpr int kMaxLevel = 9;
+
 inline constexpr std::array<FieldId, 5> kRoundingSwitches{kRoundWater, kRoundOil, kRoundBoost, kRoundChargeAir,
                                                           kRoundExhaust};
 

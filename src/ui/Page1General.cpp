@@ -219,7 +219,7 @@ QFrame* TPage1General::BuildRow(const Row& row) {
     if (row.bar) {
         auto* bar = Named(new QScrollBar(Qt::Horizontal, panel), row.barName);
         bar->setGeometry(kBarLeft, controlTop, 93, 17);
-        bar->setRange(1, 9);
+        bar->setRange(kMinLevel, kMaxLevel);
         bar->setValue(1);
         bar->hide();  // shown while its switch is ON
         this->*row.bar = bar;

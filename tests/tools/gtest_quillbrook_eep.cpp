@@ -627,7 +627,7 @@ TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
     const std::string f = File(Image());
     const std::string usage =
         "Usage: quillbrook-eep show [--json] FILE | check [-q] [--all] [--json] FILE... | diff FILE1 FILE2 |\n"
-        "       set [--dry-run] [-o OUT] FILE NAME=VALUE...\n"
+        "       set [--dry-run] [-o OUT] FILE NAME=VALUE... | names [--json]\n"
         "Try 'quillbrook-eep --help' for more information.\n";
     const struct {
         std::vector<std::string> args;
@@ -663,6 +663,30 @@ TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
     QDir::setCurrent(dir.Root());
     EXPECT_EQ(Run({"check", "--", "-x.eep"}).out, "-x.eep: OK\n");
     QDir::setCurrent(before);
+}
+
+// names lists exactly the settings that show prints, page by page, in its order, and JSON the same.
+TEST_F(EepTool, NamesAreTheNamesOfShow) {
+    const Result shown = Run({"show", File(Image())});
+    const Result names = Run({"names"});
+    ASSERT_EQ(names.status, 0);
+    auto skeleton = [](const std::string& text) {  // page titles and "  NAME:" of each line
+        std::string out;
+        for (const QString& line : QString::fromStdString(text).split('\n'))
+            out += (line.startsWith("  ") ? line.left(line.indexOf(':') + 1) : line).toStdString() + "\n";
+        return out;
+    };
+    EXPECT_EQ(skeleton(names.out), skeleton(shown.out));
+    EXPECT_NE(names.out.find("  Temperatur: 80 to 125 °C (needs Warneinstellungen=ON, Öltemperatur Warnung=ON)\n"),
+              std::string::npos)
+        << names.out;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(Run({"names", "--json"}).out));
+    std::string fromJson;
+    for (const QJsonValue& s : doc["settings"].toArray()) fromJson += s["name"].toString().toStdString() + "\n";
+    std::string fromText;
+    for (const qb::eep::Settable& s : qb::eep::Settables()) fromText += s.name + "\n";
+    EXPECT_EQ(fromJson, fromText);
+    EXPECT_EQ(Run({"names", "x.eep"}).status, 2);
 }
 
 TEST_F(EepTool, HelpReadsLikeAManualPage) {

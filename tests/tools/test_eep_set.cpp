@@ -158,6 +158,7 @@ private slots:
     void ADryRunNeverWritesAndForetellsEveryChangedLine();
     void ADryRunThatCannotReadStopsBeforeTheEditor();
     void SuccessMeansTheFileHoldsEverythingAsked();
+    void NamesSaysWhatEachControlNeeds();
     void TheExamplesOfTheHelpWork();
 };
 
@@ -808,6 +809,34 @@ void TestEepSet::SuccessMeansTheFileHoldsEverythingAsked() {
     QCOMPARE(QString::fromStdString(ValueOf(result, "CAN Dongle")), QStringLiteral("OFF"));
     QCOMPARE(QString::fromStdString(ValueOf(result, "CAN ID 261")), QStringLiteral("ON"));
     QCOMPARE(QString::fromStdString(ValueOf(result, "Zeile 1")), QStringLiteral("\"HO\""));
+}
+
+// What names says a control needs is what set needs: on an image with every switch OFF and
+// Startverhalten at Mod 2, a setting is refused without it and taken with it.
+void TestEepSet::NamesSaysWhatEachControlNeeds() {
+    const std::string mod2 = Image("00" "01" "02" "1200" "0000" "00000000000000" "01" "0A");
+    int checked = 0;
+    for (const qb::eep::Settable& setting : qb::eep::Settables()) {
+        const std::vector<std::string> needs = qb::eep::Needs(setting);
+        if (needs.empty() || setting.kind == qb::eep::SettingKind::Fixed) continue;
+        std::string value = "AB";
+        if (const auto range = qb::eep::Range(setting)) value = std::to_string(range->to);
+        if (!qb::eep::Values(setting).empty()) value = qb::eep::Values(setting).front();
+        if (setting.kind == qb::eep::SettingKind::Slot) value = "Batterie";
+        Args with;
+        for (const std::string& need : needs) with.push_back(need.substr(0, need.find(" or ")));
+        for (const bool given : {false, true}) {
+            qbtest::TempFolder dir;
+            const QString path = dir.Write("image.eep", mod2);
+            Args args{"set", path.toStdString()};
+            if (given) args.insert(args.end(), with.begin(), with.end());
+            args.push_back(setting.name + "=" + value);
+            const Result r = Tool(args);
+            QVERIFY2(r.status == (given ? 0 : 1), qPrintable(QString::fromStdString(setting.name + ": " + r.err)));
+        }
+        ++checked;
+    }
+    QCOMPARE(checked, 2 + 2 + 2 + 16 + 2);  // levels, slots 1 and 2, lines, CAN rows, warning
 }
 
 // The built program runs set in its helper, without a display whatever the environment says,

@@ -22,22 +22,24 @@ std::vector<Settable> BuildSettables() {
     for (const Field& field : kFields) {
         switch (field.kind) {
             case FieldKind::Switch:
-            case FieldKind::Flag: settables.push_back({SettingKind::Switch, FieldName(field.id), field.id}); break;
-            case FieldKind::Level: settables.push_back({SettingKind::Level, FieldName(field.id), field.id}); break;
-            case FieldKind::StartBehaviour: settables.push_back({SettingKind::Start, FieldName(field.id), field.id}); break;
+            case FieldKind::Flag: settables.push_back({SettingKind::Switch, FieldName(field.id), field.id, 0}); break;
+            case FieldKind::Level: settables.push_back({SettingKind::Level, FieldName(field.id), field.id, 0}); break;
+            case FieldKind::StartBehaviour:
+                settables.push_back({SettingKind::Start, FieldName(field.id), field.id, 0});
+                break;
             case FieldKind::Slot:
-                settables.push_back({SettingKind::Slot, FieldName(field.id), field.id - kSlot1 + 1});
+                settables.push_back({SettingKind::Slot, FieldName(field.id), field.id - kSlot1 + 1, 0});
                 break;
             case FieldKind::Reserved: break;
         }
     }
-    settables.push_back({SettingKind::Fixed, string(kVersionName), 0});
+    settables.push_back({SettingKind::Fixed, string(kVersionName), 0, 0});
     for (std::size_t i = 0; i < greeting::kLines.size(); ++i)
-        settables.push_back({SettingKind::GreetingLine, string(greeting::kLines[i].name), static_cast<int>(i)});
-    for (const can::CanRow& row : can::kRows) settables.push_back({SettingKind::CanRow, row.label, row.dataByte});
-    settables.push_back({SettingKind::WarningSwitch, string(warning::kWarningTitle), 0});
-    settables.push_back({SettingKind::Temperature, string(warning::kTemperatureName), 0});
-    settables.push_back({SettingKind::Fixed, string(warning::kRawValueName), 0});
+        settables.push_back({SettingKind::GreetingLine, string(greeting::kLines[i].name), static_cast<int>(i), 1});
+    for (const can::CanRow& row : can::kRows) settables.push_back({SettingKind::CanRow, row.label, row.dataByte, 2});
+    settables.push_back({SettingKind::WarningSwitch, string(warning::kWarningTitle), 0, 3});
+    settables.push_back({SettingKind::Temperature, string(warning::kTemperatureName), 0, 3});
+    settables.push_back({SettingKind::Fixed, string(warning::kRawValueName), 0, 3});
     return settables;
 }
 
@@ -172,6 +174,74 @@ ParsedAssignment ParseAssignment(const QString& argument) {
     }
     result.assignment = std::move(a);
     return result;
+}
+
+std::vector<string> Values(const Settable& setting) {
+    using record0::StartMode;
+    switch (setting.kind) {
+        case SettingKind::Switch:
+        case SettingKind::CanRow:
+        case SettingKind::WarningSwitch: return {string(kOnCaption), string(kOffCaption)};
+        case SettingKind::Start:
+            return {string(record0::StartCaption(StartMode::Off)), string(record0::StartCaption(StartMode::Mod1)),
+                    string(record0::StartCaption(StartMode::Mod2))};
+        case SettingKind::Slot: {
+            std::vector<string> values{string(kDeaktiviert)};
+            for (std::string_view name : kValueNames) values.emplace_back(name);
+            return values;
+        }
+        case SettingKind::Level:
+        case SettingKind::Temperature:
+        case SettingKind::GreetingLine:
+        case SettingKind::Fixed: break;
+    }
+    return {};
+}
+
+std::optional<ValueRange> Range(const Settable& setting) {
+    if (setting.kind == SettingKind::Level) return ValueRange{record0::kMinLevel, record0::kMaxLevel, {}};
+    if (setting.kind == SettingKind::Temperature)
+        return ValueRange{warning::kMinTemperature, warning::kMaxTemperature, "°C"};
+    return std::nullopt;
+}
+
+std::vector<string> Needs(const Settable& setting) {
+    using namespace record0;
+    const auto on = [](std::string_view name) { return string(name) + "=" + string(kOnCaption); };
+    switch (setting.kind) {
+        // A level's scroll bar shows while the switch in the field before it is ON.
+        case SettingKind::Level: return {on(FieldName(static_cast<FieldId>(setting.index - 1)))};
+        case SettingKind::Slot:
+            if (setting.index > 2) return {};
+            return {FieldName(kStartBehaviour) + "=" + string(StartCaption(StartMode::Off)) + " or " +
+                    string(StartCaption(StartMode::Mod1))};
+        case SettingKind::GreetingLine: return {on(FieldName(kGreeting))};
+        case SettingKind::CanRow: return {on(FieldName(kCanDongle))};
+        case SettingKind::WarningSwitch: return {on(FieldName(kWarning))};
+        case SettingKind::Temperature: return {on(FieldName(kWarning)), on(warning::kWarningTitle)};
+        case SettingKind::Switch:
+        case SettingKind::Start:
+        case SettingKind::Fixed: break;
+    }
+    return {};
+}
+
+string ValuesInWords(const Settable& setting) {
+    if (setting.kind == SettingKind::GreetingLine) {
+        string allowed;
+        for (int code = 0x20; code <= 0xFF; ++code) {
+            if (!greeting::IsAllowedCharacter(code) || (code >= 'a' && code <= 'z')) continue;
+            allowed += Utf8(greeting::TextOfBytes(string(1, static_cast<char>(code))));
+        }
+        return "up to " + std::to_string(greeting::kLineLength) + " of \"" + allowed +
+               "\" (small letters become capitals)";
+    }
+    if (setting.kind == SettingKind::Fixed) {
+        if (setting.name == record0::kVersionName)
+            return "no control: the editor keeps the file's \"" + string(record0::kVersionMarker) + "\"";
+        return "no control: the editor takes it from its threshold table for " + string(warning::kTemperatureName);
+    }
+    return {};
 }
 
 }  // namespace qb::eep

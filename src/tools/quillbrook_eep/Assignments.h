@@ -27,6 +27,7 @@ struct Settable {
     // Switch, Level: the record-0 field (record0::FieldId); Slot: 1 to 7; GreetingLine: 0 or 1;
     // CanRow: its data byte.
     int index = 0;
+    int page = 0;  // the page that `show` lists it under (0 to 3)
 };
 
 // Every setting that `show` lists, in its order.
@@ -57,6 +58,23 @@ ParsedAssignment ParseAssignment(const QString& argument);
 
 // The names of every setting, one per line, indented: the list that an unknown name gets.
 std::string SettingNamesList();
+
+// The values a setting takes, in the words of `show`: a list ("ON", "OFF"), or empty where
+// Range() or Text() tells them.
+std::vector<std::string> Values(const Settable& setting);
+// A setting whose values are whole numbers: from, to and the unit ("°C"; empty for a level).
+struct ValueRange {
+    int from = 0;
+    int to = 0;
+    std::string unit;
+};
+std::optional<ValueRange> Range(const Settable& setting);
+// What the editor needs before its control for the setting can be reached, as NAME=VALUE
+// ("CAN Dongle=ON"); for a display slot 1 or 2: "Startverhalten=OFF or Mod 1". Empty for a
+// setting on page 1 that is always there, and for one without a control.
+std::vector<std::string> Needs(const Settable& setting);
+// What describes the values of a greeting line or a setting without a control, in words.
+std::string ValuesInWords(const Settable& setting);
 
 // What `set` is asked to do.
 struct SetRequest {

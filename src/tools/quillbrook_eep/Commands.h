@@ -32,6 +32,8 @@ QList<QCommandLineOption> CheckOptions();
 int CheckCommand(const QCommandLineParser& parser, std::string& out, std::string& err, const SetRunner& set);
 QList<QCommandLineOption> DiffOptions();
 int DiffCommand(const QCommandLineParser& parser, std::string& out, std::string& err, const SetRunner& set);
+QList<QCommandLineOption> NamesOptions();
+int NamesCommand(const QCommandLineParser& parser, std::string& out, std::string& err, const SetRunner& set);
 QList<QCommandLineOption> SetOptions();
 int SetCommandLine(const QCommandLineParser& parser, std::string& out, std::string& err, const SetRunner& set);
 

@@ -12,6 +12,7 @@ SYNOPSIS
     quillbrook-eep check [-q] [--all] [--json] FILE...
     quillbrook-eep diff FILE1 FILE2
     quillbrook-eep set [--dry-run] [-o OUT] FILE NAME=VALUE...
+    quillbrook-eep names [--json]
     quillbrook-eep --help | --version
 
 DESCRIPTION
@@ -127,6 +128,14 @@ COMMANDS
                    asked for, check's findings for what the editor changes by itself (a
                    repaired checksum, a code it rewrites).
 
+    names
+        Prints every NAME that show prints, by page, with the values it takes and what the
+        editor needs before its control can be reached, for example
+          Temperatur: 80 to 125 °C (needs Warneinstellungen=ON, Öltemperatur Warnung=ON)
+        --json  prints the same as JSON: {"settings": [{"page", "name", "control" (false
+                for Versionskennung and Rohwert, which no control sets), "values", "range"
+                ({"from", "to", "unit"} or null), "description", "needs"}]}.
+
 EXIT STATUS
     show   0 done; 3 the editor refuses the file; 2 it cannot be read or the command line
            is wrong.
@@ -135,6 +144,7 @@ EXIT STATUS
            the command line is wrong. Of several files, 2 before 3 before 1.
     diff   0 the settings are equal; 1 they differ; 2 a file cannot be read or the command
            line is wrong.
+    names  0 done; 2 the command line is wrong.
     set    0 written (or nothing to change); 1 a setting refused, or undone by a later one;
            2 the file cannot be read, used or written, or the command line is wrong (an
            unknown NAME lists the names).
@@ -146,6 +156,7 @@ EXAMPLES
     quillbrook-eep check -q File/car.eep && echo "the editor takes it as it is"
     quillbrook-eep check --json File/*.eep
     quillbrook-eep diff before.eep after.eep
+    quillbrook-eep names --json
     quillbrook-eep set File/van.eep "CAN Dongle=ON" "CAN ID 43A=ON" "Begrüssung=ON" \
         "Zeile 1=Hallo"
     quillbrook-eep set --dry-run File/van.eep "Anzeigeplatz 1=Batterie"

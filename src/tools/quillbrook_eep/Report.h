@@ -41,6 +41,10 @@ struct SetRequest;
 // (SetCommand.h); without it `set` is not available.
 using SetRunner = std::function<int(const SetRequest& request, std::string& out, std::string& err)>;
 
+// Every setting's name, values and what its control needs, by page (names); the same as JSON.
+std::string NamesText();
+std::string NamesJson();
+
 // The program: the arguments behind the program's name, in UTF-8 (as main() hands them on every
 // system); what it prints goes to out and err, in UTF-8. Returns the exit status.
 int Run(const std::vector<std::string>& args, std::string& out, std::string& err, const SetRunner& set = {});

@@ -14,6 +14,7 @@ const QList<CommandSpec>& CommandSpecs() {
         {"check", CheckOptions, CheckCommand},
         {"diff", DiffOptions, DiffCommand},
         {"set", SetOptions, SetCommandLine},
+        {"names", NamesOptions, NamesCommand},
     };
     return specs;
 }
@@ -22,7 +23,7 @@ int Usage(string& err, const string& problem) {
     err += string(kProgram) + ": " + problem + "\n";
     err += "Usage: " + string(kProgram) +
            " show [--json] FILE | check [-q] [--all] [--json] FILE... | diff FILE1 FILE2 |\n"
-           "       set [--dry-run] [-o OUT] FILE NAME=VALUE...\n";
+           "       set [--dry-run] [-o OUT] FILE NAME=VALUE... | names [--json]\n";
     err += "Try '" + string(kProgram) + " --help' for more information.\n";
     return 2;
 }
