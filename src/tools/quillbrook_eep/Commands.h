@@ -34,6 +34,8 @@ QList<QCommandLineOption> DiffOptions();
 int DiffCommand(const QCommandLineParser& parser, std::string& out, std::string& err, const SetRunner& set);
 QList<QCommandLineOption> NamesOptions();
 int NamesCommand(const QCommandLineParser& parser, std::string& out, std::string& err, const SetRunner& set);
+QList<QCommandLineOption> HelpOptions();
+int HelpCommand(const QCommandLineParser& parser, std::string& out, std::string& err, const SetRunner& set);
 QList<QCommandLineOption> SetOptions();
 int SetCommandLine(const QCommandLineParser& parser, std::string& out, std::string& err, const SetRunner& set);
 

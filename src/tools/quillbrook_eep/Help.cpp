@@ -1,6 +1,8 @@
 // The text of quillbrook-eep --help. docs/quillbrook-eep.1 is the same text as a manual page.
 #include "tools/quillbrook_eep/Report.h"
 
+#include <vector>
+
 namespace qb::eep {
 
 std::string HelpText() {
@@ -13,7 +15,7 @@ SYNOPSIS
     quillbrook-eep diff FILE1 FILE2
     quillbrook-eep set [--dry-run] [-o OUT] FILE NAME=VALUE...
     quillbrook-eep names [--json]
-    quillbrook-eep --help | --version
+    quillbrook-eep help [COMMAND] | COMMAND --help | --help | --version
 
 DESCRIPTION
     A Quillbrook 4 settings image (.eep) is an Intel HEX text file whose first four lines are
@@ -111,12 +113,12 @@ COMMANDS
         same command turns the switch on. A message box that the editor shows is printed on
         the standard error output. A file that the editor refuses (see check) is not changed.
         set succeeds only when the file holds every value asked for: a change that undoes an
-        earlier one (Startverhalten=Mod 2 puts its own values into slots 1 and 2, a setting
-        given twice with two values) is refused, naming both. When the editor would write the
-        bytes that FILE holds, FILE is left alone; otherwise the new FILE replaces the old one
-        in one piece and keeps its permissions, owner and group (a hard link to it then
-        leads to the old content). set runs in the helper program quillbrook-eep-set, which
-        needs no display.
+        earlier one (Startverhalten=Mod 2 puts its own values into slots 1 and 2) is refused,
+        naming both; of a setting given twice, the later value counts. When the editor
+        would write the bytes that FILE holds, FILE is left alone; otherwise the new FILE
+        replaces the old one in one piece and keeps its permissions, owner and group (a hard
+        link to it then leads to the old content). set runs in the helper program
+        quillbrook-eep-set, which needs no display.
         -o OUT, --output=OUT
                    saves with "Datei speichern unter ..." to OUT instead, FILE stays as it is
                    (an OUT that is FILE itself, also through a link, is refused).
@@ -136,6 +138,11 @@ COMMANDS
                 for Versionskennung and Rohwert, which no control sets), "values", "range"
                 ({"from", "to", "unit"} or null), "description", "needs"}]}.
 
+    help [COMMAND]
+        Prints the part of this text that is about COMMAND (as COMMAND --help does): its
+        synopsis, its description, its exit status and its examples; without COMMAND, the
+        whole text (as --help does).
+
 EXIT STATUS
     show   0 done; 3 the editor refuses the file; 2 it cannot be read or the command line
            is wrong.
@@ -145,6 +152,7 @@ EXIT STATUS
     diff   0 the settings are equal; 1 they differ; 2 a file cannot be read or the command
            line is wrong.
     names  0 done; 2 the command line is wrong.
+    help   0 done; 2 an unknown COMMAND.
     set    0 written (or nothing to change); 1 a setting refused, or undone by a later one;
            2 the file cannot be read, used or written, or the command line is wrong (an
            unknown NAME lists the names).
@@ -164,6 +172,61 @@ EXAMPLES
         "Öltemperatur Warnung=ON" "Temperatur=95°C"
     for f in File/*.eep; do quillbrook-eep set "$f" "Oeltemperatur runden=ON"; done
 )HELP";
+}
+
+namespace {
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+// The parts of the whole text that are about one command: its synopsis line, its block under
+// COMMANDS (from "    NAME" to the next block), its lines under EXIT STATUS and its examples.
+std::string CommandHelpText(const std::string& command) {
+    const std::vector<std::string> lines = SplitLines(HelpText());
+    std::string synopsis, block, status, examples;
+    std::string section;
+    bool inBlock = false, inStatus = false, inExample = false;
+    for (const std::string& line : lines) {
+        if (!line.empty() && line[0] != ' ') {
+            section = line;
+            inBlock = inStatus = inExample = false;
+            continue;
+        }
+        const bool heading = line.size() > 4 && line[4] != ' ';
+        if (section == "SYNOPSIS" && StartsWith(line, "    quillbrook-eep " + command + " ")) synopsis += line + "\n";
+        if (section == "SYNOPSIS" && line == "    quillbrook-eep " + command) synopsis += line + "\n";
+        if (section == "COMMANDS") {
+            if (heading) inBlock = line == "    " + command || StartsWith(line, "    " + command + " ");
+            if (inBlock) block += line + "\n";
+        }
+        if (section == "EXIT STATUS") {
+            if (heading) inStatus = StartsWith(line, "    " + command + " ");
+            if (inStatus && !line.empty()) status += line + "\n";
+        }
+        if (section == "EXAMPLES") {
+            if (heading) inExample = StartsWith(line, "    quillbrook-eep " + command + " ") ||
+                                     line.find("quillbrook-eep " + command + " ") != std::string::npos;
+            if (inExample && !line.empty()) examples += line + "\n";
+        }
+    }
+    std::string out = "SYNOPSIS\n" + synopsis + "\nDESCRIPTION\n" + block;
+    if (!block.empty() && block.back() == '\n' && block.size() > 1 && block[block.size() - 2] == '\n') out.pop_back();
+    if (!status.empty()) out += "\nEXIT STATUS\n" + status;
+    if (!examples.empty()) out += "\nEXAMPLES\n" + examples;
+    return out;
 }
 
 }  // namespace qb::eep

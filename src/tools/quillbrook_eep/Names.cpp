@@ -84,4 +84,22 @@ int NamesCommand(const QCommandLineParser& parser, string& out, string& err, con
     return 0;
 }
 
+QList<QCommandLineOption> HelpOptions() { return {}; }
+
+// help [COMMAND]: lives beside names, the other command about the tool itself.
+int HelpCommand(const QCommandLineParser& parser, string& out, string& err, const SetRunner&) {
+    const QStringList operands = parser.positionalArguments();
+    if (operands.isEmpty()) {
+        out += HelpText();
+        return 0;
+    }
+    if (operands.size() > 1) return Usage(err, "help takes one COMMAND");
+    for (const CommandSpec& spec : CommandSpecs()) {
+        if (operands[0] != QLatin1String(spec.name)) continue;
+        out += CommandHelpText(spec.name);
+        return 0;
+    }
+    return Usage(err, "help: unknown command '" + operands[0].toStdString() + "'");
+}
+
 }  // namespace qb::eep

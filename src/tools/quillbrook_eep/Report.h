@@ -51,5 +51,7 @@ int Run(const std::vector<std::string>& args, std::string& out, std::string& err
 
 // The text of --help.
 std::string HelpText();
+// The part of it about one command (help COMMAND, COMMAND --help).
+std::string CommandHelpText(const std::string& command);
 
 }  // namespace qb::eep

@@ -15,6 +15,7 @@ const QList<CommandSpec>& CommandSpecs() {
         {"diff", DiffOptions, DiffCommand},
         {"set", SetOptions, SetCommandLine},
         {"names", NamesOptions, NamesCommand},
+        {"help", HelpOptions, HelpCommand},
     };
     return specs;
 }
@@ -23,7 +24,7 @@ int Usage(string& err, const string& problem) {
     err += string(kProgram) + ": " + problem + "\n";
     err += "Usage: " + string(kProgram) +
            " show [--json] FILE | check [-q] [--all] [--json] FILE... | diff FILE1 FILE2 |\n"
-           "       set [--dry-run] [-o OUT] FILE NAME=VALUE... | names [--json]\n";
+           "       set [--dry-run] [-o OUT] FILE NAME=VALUE... | names [--json] | help [COMMAND]\n";
     err += "Try '" + string(kProgram) + " --help' for more information.\n";
     return 2;
 }
@@ -64,7 +65,7 @@ int Run(const std::vector<string>& args, string& out, string& err, const SetRunn
     if (spec) parser.addOptions(spec->options());
     const bool parsed = parser.parse(arguments);
     if (parser.isSet(help)) {
-        out += HelpText();
+        out += spec ? CommandHelpText(spec->name) : HelpText();
         return 0;
     }
     if (parser.isSet(version)) {
