@@ -715,26 +715,31 @@ bool FailThisOpen(const char* path) {
 #include <fcntl.h>
 #include <cstdarg>
 
-extern "C" int open(const char* path, int flags, ...) {
+namespace {
+// The system's call of that name, unless the open is to fail.
+int OpenUnlessFailing(const char* name, const char* path, int flags, va_list ap) {
     using Real = int (*)(const char*, int, ...);
-    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "open"));
-    va_list ap;
-    va_start(ap, flags);
+    const auto real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, name));
     const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, mode_t) : 0;
-    va_end(ap);
     if (FailThisOpen(path)) return -1;
     return real(path, flags, mode);
 }
+}  // namespace
 
-extern "C" int open64(const char* path, int flags, ...) {
-    using Real = int (*)(const char*, int, ...);
-    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "open64"));
+extern "C" int open(const char* path, int flags, ...) {
     va_list ap;
     va_start(ap, flags);
-    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, mode_t) : 0;
+    const int fd = OpenUnlessFailing("open", path, flags, ap);
     va_end(ap);
-    if (FailThisOpen(path)) return -1;
-    return real(path, flags, mode);
+    return fd;
+}
+
+extern "C" int open64(const char* path, int flags, ...) {
+    va_list ap;
+    va_start(ap, flags);
+    const int fd = OpenUnlessFailing("open64", path, flags, ap);
+    va_end(ap);
+    return fd;
 }
 #endif
 
