@@ -4,27 +4,31 @@
 #
 #   git clone URL quillbrook4 && cd quillbrook4 && bash scripts/measure-first-start.sh
 #
-# 1. `bash scripts/run.sh` with no display: its set-up (only the packages the editor needs) and
-#    its build in build-run/, up to its no-display message. Timed.
-# 2. The measuring tools: a virtual X server (Xvfb) and xdotool are installed if missing. Not
+# 1. `bash scripts/setup.sh --run`, the set-up that run.sh starts with: the packages the editor
+#    needs. Timed.
+# 2. `bash scripts/run.sh` with no display: its set-up finds everything installed, it builds in
+#    build-run/ and stops with its no-display message. Timed.
+# 3. The measuring tools: a virtual X server (Xvfb) and xdotool are installed if missing. Not
 #    timed: a newcomer's desktop has a display already.
-# 3. `bash scripts/run.sh` again, in that X server: its checks find everything done, and it starts
+# 4. `bash scripts/run.sh` again, in that X server: its checks find everything done, and it starts
 #    the editor. Timed until the editor's first window is mapped (xdotool asked every 50 ms), then
 #    the editor is ended.
-# Prints the times of 1 and 3 and their sum, the figure for "clean clone to first window".
+# Prints the times of 1, 2 and 4 and their sum, the figure for "clean clone to first window"
+# (run.sh's own checks run three times instead of once: a fraction of a second).
 set -euo pipefail
 self=$(realpath "$0")
 cd "$(dirname "$self")/.."
 
 if [ "${1:-}" = "--in-display" ]; then
-  # Step 3, inside xvfb-run.
+  # Step 4, inside xvfb-run.
   began=$(date +%s.%N)
-  bash scripts/run.sh >build-run/first-start.log 2>&1 &
+  log=$(mktemp)
+  bash scripts/run.sh >"$log" 2>&1 &
   editor=$!  # run.sh becomes the editor (exec)
   until xdotool search --onlyvisible --name '^Quillbrook 4' >/dev/null 2>&1; do
     if ! kill -0 "$editor" 2>/dev/null; then
-      echo "measure-first-start: the editor ended before its first window; build-run/first-start.log:" >&2
-      cat build-run/first-start.log >&2
+      echo "measure-first-start: the editor ended before its first window; its output:" >&2
+      cat "$log" >&2
       exit 1
     fi
     sleep 0.05
@@ -32,23 +36,28 @@ if [ "${1:-}" = "--in-display" ]; then
   mapped=$(date +%s.%N)
   kill "$editor"
   wait "$editor" 2>/dev/null || true
+  rm -f "$log"
   echo "$began $mapped"
   exit 0
 fi
 
-if [ -e build-run ]; then
-  echo "measure-first-start: build-run/ exists already; run this in a fresh clone" >&2
+if [ -e build-run ] || [ -e build ]; then
+  echo "measure-first-start: a build folder exists already; run this in a fresh clone" >&2
   exit 2
 fi
 
+load_before=$(cut -d' ' -f1 /proc/loadavg)
 began=$(date +%s.%N)
-if env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/run.sh 2>build-run.stderr; then
+bash scripts/setup.sh --run
+set_up=$(date +%s.%N)
+stderr=$(mktemp)
+if env -u DISPLAY -u WAYLAND_DISPLAY bash scripts/run.sh 2>"$stderr"; then
   echo "measure-first-start: run.sh started the editor although there was no display" >&2
   exit 1
 fi
 built=$(date +%s.%N)
-grep -q "no display found" build-run.stderr || { cat build-run.stderr >&2; exit 1; }
-rm -f build-run.stderr
+grep -q "no display found" "$stderr" || { cat "$stderr" >&2; exit 1; }
+rm -f "$stderr"
 
 tools=()
 command -v xvfb-run >/dev/null || tools+=(xvfb xauth)
@@ -60,9 +69,11 @@ if [ ${#tools[@]} -gt 0 ]; then
 fi
 
 read -r start mapped < <(xvfb-run -a -s "-screen 0 1280x1024x24" bash "$self" --in-display | tail -n 1)
-awk -v b="$began" -v m="$built" -v s="$start" -v w="$mapped" -v cores="$(nproc)" -v load="$(cut -d' ' -f1 /proc/loadavg)" 'BEGIN {
-  setup = m - b; start = w - s
-  printf "measure-first-start: set-up and build (run.sh without a display): %.1f s\n", setup
-  printf "measure-first-start: run.sh again, to the first window mapped:   %.1f s\n", start
-  printf "measure-first-start: clean clone to first window:                %.1f s (%.1f min; %d cores, load now %s)\n", setup + start, (setup + start) / 60, cores, load
+awk -v b="$began" -v u="$set_up" -v m="$built" -v s="$start" -v w="$mapped" -v cores="$(nproc)" \
+    -v load="$load_before to $(cut -d' ' -f1 /proc/loadavg)" 'BEGIN {
+  setup = u - b; build = m - u; start = w - s; total = setup + build + start
+  printf "measure-first-start: set-up (setup.sh --run):                    %7.1f s\n", setup
+  printf "measure-first-start: run.sh without a display (the build):       %7.1f s\n", build
+  printf "measure-first-start: run.sh again, to the first window mapped:   %7.1f s\n", start
+  printf "measure-first-start: clean clone to first window:                %7.1f s (%.1f min; %d cores, load %s)\n", total, total / 60, cores, load
 }'
