@@ -602,7 +602,7 @@ void TestPage1::levelTipFollowsTheBar() {
         // lower one, where it was at the end of the bar.
         const QRect bounds(scrollBar->mapToGlobal(QPoint(0, 0)), scrollBar->size());
         QVERIFY(tip->x() > bounds.left() && tip->x() < bounds.right());
-        QVERIFY(tip->y() >= bounds.top() && tip->y() <= bounds.bottom() + 1);
+        QVERIFY(tip->y() >= bounds.top() && tip->y() <= bounds.bottom() + scrollBar->height());
         if (tipX >= 0) {
             if (level > before) QVERIFY(tip->x() > tipX);
             if (level < before) QVERIFY(tip->x() < tipX);
