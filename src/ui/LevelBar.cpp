@@ -32,8 +32,8 @@ void TLevelBar::sliderChange(SliderChange change) {
     }
 }
 
-// Qt hides any tool tip at each key press and release and each mouse press and release before
-// the bar sees them; the bar shows its level again once it has handled the input.
+// Qt hides a shown tool tip when a key or a mouse button is pressed or let go, before the bar
+// sees the event; the bar shows its level again once it has handled the input.
 bool TLevelBar::event(QEvent* event) {
     const bool outer = moved_;
     moved_ = false;

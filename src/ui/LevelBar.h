@@ -7,7 +7,9 @@
 //   let go;
 // - for a screen reader its accessible value is the level itself (Qt's value of a scroll bar:
 //   its position, 1 to 9, with minimum, maximum and step), and its accessible description names
-//   the row and the level ("Multifunktionslenkrad: Stufe 5 von 9").
+//   the row and the level ("Multifunktionslenkrad: Stufe 5 von 9"). The value stays a number:
+//   the accessibility bus carries a value as a number only, which a screen reader reads out as
+//   it is ("5"); the words go into the description, which it reads with the bar.
 // All of this follows the bar's position however it changes, the program's changes included
 // (which set it with its signals blocked); none of it emits a signal or runs a handler, so the
 // record is encoded exactly as before.
