@@ -15,18 +15,9 @@ root=$(pwd)
 deps_only=false
 [ "${1:-}" = "--deps-only" ] && deps_only=true
 
-# Packages for the Windows stage only; a plain Linux setup (scripts/setup.sh) does not need them.
-WIN_PACKAGES=(
-  g++-mingw-w64-x86-64-posix nasm  # the cross compiler; libjpeg-turbo's SIMD code
-  dpkg-dev debian-archive-keyring   # apt-get source
-  zip                               # the release archive
-  wine wine64 fonts-wine xvfb xauth # running the programs and the tests (Wine's own fonts)
-)
+source scripts/windows/cache.sh
 bash scripts/setup.sh
-missing=()
-for p in "${WIN_PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
+mapfile -t missing < <(win_missing_packages)
 if [ ${#missing[@]} -gt 0 ]; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   echo "build-windows: installing ${missing[*]}"
@@ -35,18 +26,16 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-source scripts/windows/cache.sh
 mkdir -p "$cache"
 
-# dependency NAME UPSTREAM_VERSION SOURCE RECIPE: prints the prefix of NAME built for Windows,
-# building it first unless the cache has it. SOURCE is a Debian source package fetched with
-# apt-get source, or a folder that holds the source already. The prefix counts only once its
-# recipe has finished (.complete), so an interrupted build starts again from the beginning.
+# dependency NAME UPSTREAM_VERSION SOURCE RECIPE: prints the prefix of NAME built for Windows
+# (win_prefix), building it first unless the cache has it. An interrupted build starts again from
+# the beginning. The time a build took here is kept in the cache (timings/NAME), so that the test
+# command can say how long a new build would take on this machine.
 dependency() {
   local name=$1 version=$2 source=$3 recipe=$4
-  local key prefix
-  key=$(cat "$recipe" cmake/mingw-w64-x86_64.cmake | sha256sum | cut -c1-12)
-  prefix=$cache/$name-$version-$key
+  local prefix
+  prefix=$(win_prefix "$name" "$version" "$recipe")
   if [ ! -f "$prefix/.complete" ]; then
     local started=$SECONDS
     echo "build-windows: building $name $version for Windows (once; cached in $prefix)" >&2
@@ -62,21 +51,24 @@ dependency() {
     # Older builds of the same library (another version or recipe) are of no further use.
     find "$cache" -maxdepth 1 -name "$name-*" ! -name "$(basename "$prefix")" -exec rm -rf {} +
     touch "$prefix/.complete"
+    mkdir -p "$cache/timings"
+    echo $((SECONDS - started)) >"$cache/timings/$name"
     echo "build-windows: $name built in $((SECONDS - started)) s" >&2
   fi
   echo "$prefix"
 }
 
-jpeg_prefix=$(dependency libjpeg-turbo 2.1.5 libjpeg-turbo scripts/windows/libjpeg-turbo.sh)
-# GoogleTest's source comes with libgtest-dev, which the Linux build installs anyway.
-gtest_version=$(dpkg-query -W -f='${Version}' libgtest-dev); gtest_version=${gtest_version%%-*}
-gtest_prefix=$(dependency googletest "$gtest_version" /usr/src/googletest scripts/windows/googletest.sh)
-qt_prefix=$(dependency qt6 6.4.2 qt6-base scripts/windows/qt6.sh)
+declare -A prefix_of
+mapfile -t dependencies < <(win_dependencies)
+for line in "${dependencies[@]}"; do
+  read -r name version source recipe <<<"$line"
+  prefix_of[$name]=$(dependency "$name" "$version" "$source" "$recipe")
+done
 $deps_only && exit 0
 
 # The cross build: the programs and, for scripts/test-windows.sh, the tests, which CTest runs
 # under Wine.
-export QB_WIN_PREFIXES="$qt_prefix;$jpeg_prefix;$gtest_prefix"
+export QB_WIN_PREFIXES="${prefix_of[qt6]};${prefix_of[libjpeg-turbo]};${prefix_of[googletest]}"
 build=build-win64
 nice -n 10 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \

@@ -1,26 +1,38 @@
 #!/usr/bin/env bash
 # Installs every Debian 12 package that building, running, testing and benchmarking the
 # editor needs. Idempotent: when everything is present it only checks and returns.
+#
+# Usage: scripts/setup.sh [--run]
+#   --run  only what building and running the editor and quillbrook-eep needs (scripts/run.sh):
+#          a first start need not wait for the compilers, tools and fonts of the tests.
 set -euo pipefail
 
-PACKAGES=(
+RUN_PACKAGES=(
   # build
-  cmake ninja-build g++ make pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-qpa-plugins
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
   # Qt's German words for the standard dialogs
   qt6-translations-l10n
   libjpeg62-turbo-dev
+  # the font the editor's controls are measured and drawn with
+  fonts-liberation2
+)
+TEST_PACKAGES=(
+  make libqt6test6
   libgtest-dev libgmock-dev libbenchmark-dev
   # fuzzing and sanitizers
   clang libclang-rt-14-dev
   # real-window tests and screenshots
-  xvfb xauth xdotool x11-utils libx11-dev imagemagick fonts-dejavu-core fonts-liberation2
+  xvfb xauth xdotool x11-utils libx11-dev imagemagick fonts-dejavu-core
   at-spi2-core python3 python3-pyatspi dbus dbus-x11
   # packaging, and the image type with the desktop entry checked as a desktop sees them
   dpkg-dev file shared-mime-info xdg-utils libfile-mimeinfo-perl desktop-file-utils
   # benchmark of quillbrook-eep check beside srec_cat
   srecord
 )
+
+PACKAGES=("${RUN_PACKAGES[@]}")
+[ "${1:-}" = "--run" ] || PACKAGES+=("${TEST_PACKAGES[@]}")
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -50,6 +50,16 @@ def skipped_cases(output):
     return result
 
 
+def outcome(case):
+    """"passed", "failed" or "skipped": how one test program of a CTest JUnit report ended."""
+    status = case.get("status")
+    if case.find("failure") is not None or status == "fail":
+        return "failed"
+    if case.find("skipped") is not None or status in ("notrun", "disabled"):
+        return "skipped"
+    return "passed"
+
+
 def main():
     root = ET.parse(sys.argv[1]).getroot()
     passed, failed, skipped = [], [], []
@@ -57,10 +67,10 @@ def main():
     for case in root.iter("testcase"):
         name = case.get("name")
         out = "".join(node.text or "" for node in case.iter("system-out"))
-        status = case.get("status")
-        if case.find("failure") is not None or status == "fail":
+        ended = outcome(case)
+        if ended == "failed":
             failed.append(name)
-        elif case.find("skipped") is not None or status in ("notrun", "disabled"):
+        elif ended == "skipped":
             m = PROGRAM_SKIP.search(out)
             skipped.append((name, m.group(1).strip() if m else "not run"))
         else:

@@ -18,7 +18,9 @@
 #include "records/ChoiceList.h"
 #include "records/SlotCodes.h"
 #include "ui/AutoSize.h"
+#include "ui/LevelBar.h"
 #include "ui/Named.h"
+#include "ui/RowDescription.h"
 #include "ui/U_Tavrin.h"
 
 using namespace qb::record0;
@@ -213,11 +215,12 @@ QFrame* TPage1General::BuildRow(const Row& row) {
         auto* radio = Named(new QRadioButton(QString::fromLatin1(r.caption), panel), r.name);
         radio->setGeometry(r.x, controlTop, r.width, 17);
         radio->setChecked(r.checked);  // start state, before any handler is bound
+        qb::DescribeInRow(radio, row.caption);
         this->*r.member = radio;
         form_.Events().OnClick(radio, [this, click = r.click] { (this->*click)(); });
     }
     if (row.bar) {
-        auto* bar = Named(new QScrollBar(Qt::Horizontal, panel), row.barName);
+        auto* bar = Named(new TLevelBar(row.caption, panel), row.barName);
         bar->setGeometry(kBarLeft, controlTop, 93, 17);
         bar->setRange(kMinLevel, kMaxLevel);
         bar->setValue(1);

@@ -10,6 +10,7 @@
 #include "records/Captions.h"
 #include "ui/AutoSize.h"
 #include "ui/Named.h"
+#include "ui/RowDescription.h"
 #include "ui/U_Tavrin.h"
 
 namespace {
@@ -47,6 +48,7 @@ void TPage3Can::BuildRow(QWidget* sheet, const qb::can::CanRow& row) {
 
     for (QRadioButton* radio : {c.off, c.on}) {
         qb::WidenToText(radio);
+        qb::DescribeInRow(radio, c.label->text());
         form_.Events().OnClick(radio, [this] { RadioButton4Click(); });
     }
 }

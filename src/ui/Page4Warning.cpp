@@ -13,6 +13,7 @@
 #include "records/WarningTable.h"
 #include "ui/AutoSize.h"
 #include "ui/Named.h"
+#include "ui/RowDescription.h"
 #include "ui/U_Tavrin.h"
 
 namespace {
@@ -63,6 +64,8 @@ TPage4Warning::TPage4Warning(TF_Tavrin& form, QWidget* sheet) : QObject(sheet), 
 
     qb::WidenToText(RadioButton57);
     qb::WidenToText(RadioButton56);
+    qb::DescribeInRow(RadioButton57, Label41->text());
+    qb::DescribeInRow(RadioButton56, Label41->text());
     QStringList degrees{kOffText};
     for (int t = w::kMinTemperature; t <= w::kMaxTemperature; ++t) degrees << DegreesText(t);
     qb::WidenToTexts(Edit38, degrees);

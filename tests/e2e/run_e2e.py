@@ -8,8 +8,8 @@ speak German all the same. Then the program runs once more at 200 % and opens th
     run_e2e.py PROGRAM [--screenshots DIR] [--keep]
 
 With --screenshots DIR (or QB_SCREENSHOTS=DIR) the run also writes pictures of the About box,
-the main window at start, each of the four pages, the open dialog, the exit question, and the
-About box and page 1 at 200 %."""
+the main window at start, each of the four pages, the steering-wheel level with its tool tip, the
+open dialog, the exit question, and the About box and page 1 at 200 %."""
 import argparse
 import os
 import sys
@@ -22,8 +22,8 @@ use_system_python()
 
 from qbe2e.image import describe_difference, greeting_hex, image_bytes, record  # noqa: E402
 from qbe2e.steps import expect, run_scenario, step  # noqa: E402
-from qbe2e.ui import (Editor, checked, children, enabled, extents, find, find_all, role, showing,  # noqa: E402
-                      text_of, value_of, wait_until)
+from qbe2e.ui import (Editor, atspi, checked, children, enabled, extents, find, find_all, role,  # noqa: E402
+                      showing, text_of, value_of, wait_until)
 
 
 # --- the image the run works on, and the files it should produce
@@ -180,6 +180,24 @@ class Session:
             expect(before == 4, f"the level reads {before}, not the image's 4")
             ed.click(bar, "click the right arrow", dx=-5)
             wait_until("wait for level 5", lambda: value_of(bar) == 5, 5, "the level 5")
+        with step("page 1: the level bar says its level, read through the accessibility bus; keys move it"):
+            row = ed.row("find the row", "Multifunktionslenkrad")
+            bar = row.control("scroll bar")
+            on = row.radio("ON")
+            expect(on.description == "Multifunktionslenkrad: ON", f"\"ON\" is described as {on.description!r}")
+            ed.tool_tip("wait for the level's tool tip", "Stufe 5 von 9")
+            expect(bar.description == "Multifunktionslenkrad: Stufe 5 von 9",
+                   f"the bar is described as {bar.description!r}")
+            expect(bar.getState().contains(atspi().STATE_FOCUSED), "the clicked bar has not got the focus")
+            ed.key("Right")
+            wait_until("wait for level 6", lambda: value_of(bar) == 6, 5, "the level 6 after the key Right")
+            tip = ed.tool_tip("wait for the tool tip of level 6", "Stufe 6 von 9")
+            ed.screenshot_of("page1-level.png", row.panel, tip)
+            wait_until("wait for the description of level 6",
+                       lambda: bar.description == "Multifunktionslenkrad: Stufe 6 von 9", 5,
+                       "the description \"Multifunktionslenkrad: Stufe 6 von 9\"")
+            ed.key("Left")
+            wait_until("wait for level 5 again", lambda: value_of(bar) == 5, 5, "the level 5 after the key Left")
         with step("page 1: \"-\" clears slot 1 and gives \"Batterie\" back to the list"):
             row = ed.row("find slot 1", "Anzeigeplatz 1")
             slot, minus = row.control("text"), row.control("push button", "-")

@@ -1,6 +1,8 @@
 // Page 1 through the real main window: its controls, decoding and encoding of record 0, the
 // version check, the switches' handlers and the start behaviour "Mod 2".
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -9,6 +11,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QtTest>
 
 #include "image/HexText.h"
@@ -47,6 +50,22 @@ std::string FileLine0(const QString& path) {
     return bytes.substr(0, bytes.find('\r'));
 }
 
+// The level as the level bars say it.
+QString Level(int level) { return QStringLiteral("Stufe %1 von 9").arg(level); }
+
+// The accessible value of a control (-1 without one), as a screen reader reads it.
+int AccessibleValue(QWidget* control) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+    return a && a->valueInterface() ? a->valueInterface()->currentValue().toInt() : -1;
+}
+
+// The tool tip on screen, if one shows.
+QWidget* ShownTip() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTipLabel") && w->isVisible()) return w;
+    return nullptr;
+}
+
 QStringList Strings(std::initializer_list<const char*> texts) {
     QStringList list;
     for (const char* t : texts) list << QString::fromUtf8(t);
@@ -75,6 +94,10 @@ private slots:
     void mod2ChosenByTheUser();
     void mod2ReadFromTheImage();
     void mod2InsertionFailure();
+    void levelBarsSayTheirLevel();
+    void levelTipFollowsTheBar_data();
+    void levelTipFollowsTheBar();
+    void everyOnAndOffNamesItsRow();
 };
 
 void TestPage1::controlsStandWhereTheirTableSays() {
@@ -499,6 +522,115 @@ void TestPage1::mod2InsertionFailure() {
     // The next encoding writes "02" with the slots as they stand.
     fx.Find<QRadioButton>("RadioButton1")->click();
     QCOMPARE(fx.Store(0), qbtest::RecordLine("0000", Patch(digits, {{10, "01"}, {14, "02"}})));
+}
+
+// A file opened with level 7 for the steering wheel and 3 for the greeting: each bar says its
+// level in its tool tip, as its accessible value and, with its row, in its accessible
+// description. The program's change shows no tool tip of its own accord.
+void TestPage1::levelBarsSayTheirLevel() {
+    FormFixture fx;
+    fx.F().show();
+    auto* page = fx.F().Page1;
+    fx.Open(fx.WriteImage(FormFixture::ImageLines(Patch(kRecord0Digits, {{12, "17"}, {38, "13"}}))));
+    for (const auto& [bar, row, level] : {std::tuple{page->ScrollBar1, "Multifunktionslenkrad", 7},
+                                          std::tuple{page->ScrollBar2, "Begrüssung", 3}}) {
+        QVERIFY(bar->isVisible());
+        QCOMPARE(bar->toolTip(), Level(level));
+        QCOMPARE(AccessibleValue(bar), level);
+        QCOMPARE(bar->accessibleDescription(), QString::fromUtf8(row) + ": " + Level(level));
+    }
+    QVERIFY(!ShownTip());
+    // The next image moves them again; a bar that is hidden (its switch OFF) follows as well.
+    fx.Open(fx.WriteImage(FormFixture::ImageLines(Patch(kRecord0Digits, {{12, "02"}, {38, "19"}})), "b.eep"));
+    QVERIFY(page->ScrollBar1->isHidden());
+    QCOMPARE(page->ScrollBar1->toolTip(), Level(2));
+    QCOMPARE(AccessibleValue(page->ScrollBar1), 2);
+    QCOMPARE(page->ScrollBar2->accessibleDescription(), QStringLiteral("Begrüssung: ") + Level(9));
+    QVERIFY(!ShownTip());
+}
+
+void TestPage1::levelTipFollowsTheBar_data() {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("bar");
+    QTest::newRow("keyboard, steering wheel") << "keyboard" << "ScrollBar1";
+    QTest::newRow("arrow buttons, greeting") << "arrow buttons" << "ScrollBar2";
+}
+
+// From level 7 the user moves the bar up to the end and beyond, then back: after each step
+// (the key or the mouse button let go) the tool tip shows the level, next to the slider, and the
+// accessible value and the record follow; one step beyond the end shows "9 von 9" where it was.
+void TestPage1::levelTipFollowsTheBar() {
+    QFETCH(QString, way);
+    QFETCH(QString, bar);
+    FormFixture fx;
+    TF_Tavrin& f = fx.F();
+    f.show();
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    const bool wheel = bar == "ScrollBar1";
+    const int position = wheel ? 12 : 38;  // the switch digit; the level digit follows it
+    fx.Open(fx.WriteImage(FormFixture::ImageLines(Patch(kRecord0Digits, position, "17"))));
+    auto* scrollBar = fx.Find<QScrollBar>(qPrintable(bar));
+    QVERIFY(scrollBar->isVisible());
+
+    QWidget* target = scrollBar;
+    if (way == "keyboard") {
+        // Tab leads from the row's checked "ON" to its bar.
+        QRadioButton* on = wheel ? f.Page1->RadioButton9 : f.Page1->RadioButton52;
+        on->setFocus();
+        QTest::keyClick(on, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), scrollBar);
+    }
+    auto step = [&](bool up) {
+        if (way == "keyboard")
+            QTest::keyClick(target, up ? Qt::Key_Right : Qt::Key_Left);
+        else  // the arrow buttons at the bar's two ends
+            QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(up ? scrollBar->width() - 4 : 4, scrollBar->height() / 2));
+    };
+    int tipX = -1;
+    for (const auto& [up, level] : {std::pair{true, 8}, {true, 9}, {true, 9}, {false, 8}, {false, 7}}) {
+        const int before = scrollBar->value();
+        step(up);
+        QCOMPARE(scrollBar->value(), level);
+        QWidget* tip = ShownTip();
+        QVERIFY(tip);
+        QCOMPARE(QToolTip::text(), Level(level));
+        QCOMPARE(AccessibleValue(scrollBar), level);
+        QCOMPARE(scrollBar->toolTip(), Level(level));
+        QCOMPARE(fx.Store(0), qbtest::RecordLine("0000", Patch(kRecord0Digits, position, "1" + std::to_string(level))));
+        // The tip stands at the slider: right of its last place for a higher level, left for a
+        // lower one, where it was at the end of the bar.
+        const QRect bounds(scrollBar->mapToGlobal(QPoint(0, 0)), scrollBar->size());
+        QVERIFY(tip->x() > bounds.left() && tip->x() < bounds.right());
+        QVERIFY(tip->y() >= bounds.top() && tip->y() <= bounds.bottom() + scrollBar->height());
+        if (tipX >= 0) {
+            if (level > before) QVERIFY(tip->x() > tipX);
+            if (level < before) QVERIFY(tip->x() < tipX);
+            if (level == before) QCOMPARE(tip->x(), tipX);
+        }
+        tipX = tip->x();
+    }
+    QVERIFY(fx.prompts.messages.empty());
+    // Turning the row off hides the bar and its tip.
+    QRadioButton* off = wheel ? f.Page1->RadioButton10 : f.Page1->RadioButton53;
+    off->click();
+    QVERIFY(!ShownTip());
+}
+
+// Each "ON", "OFF", "Mod 1" and "Mod 2" of the pages is described with its row, such as
+// "Multifunktionslenkrad: ON"; its caption stays its accessible name.
+void TestPage1::everyOnAndOffNamesItsRow() {
+    FormFixture fx;
+    int described = 0;
+    for (QRadioButton* radio : fx.F().findChildren<QRadioButton*>()) {
+        const auto labels = radio->parentWidget()->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+        QVERIFY2(labels.size() == 1, qPrintable(radio->objectName()));
+        QCOMPARE(radio->accessibleDescription(), labels[0]->text() + ": " + radio->text());
+        QCOMPARE(QAccessible::queryAccessibleInterface(radio)->text(QAccessible::Name), radio->text());
+        ++described;
+    }
+    QCOMPARE(described, 21 + 32 + 2);  // page 1, the CAN identifiers, the warning
+    QCOMPARE(fx.F().Page1->RadioButton9->accessibleDescription(), QStringLiteral("Multifunktionslenkrad: ON"));
 }
 
 QTEST_MAIN(TestPage1)

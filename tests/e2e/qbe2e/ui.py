@@ -247,14 +247,18 @@ class Editor:
         subprocess.run(["import", "-window", wid, "-strip", path], check=True, timeout=30)
         self.log(f"     picture {path}")
 
-    def screenshot_of(self, name, node):
+    def screenshot_of(self, name, node, *more):
         """A picture of what the screen shows where the window or control is (for windows without
-        a title of their own, such as the file dialogs and message boxes)."""
+        a title of their own, such as the file dialogs and message boxes), or of the smallest
+        rectangle that holds it and the further ones (a control with its tool tip)."""
         if not self.screenshots:
             return
         os.makedirs(self.screenshots, exist_ok=True)
         time.sleep(0.3)
-        x, y, w, h = self.on_screen(node)
+        boxes = [self.on_screen(n) for n in (node, *more)]
+        x, y = min(b[0] for b in boxes), min(b[1] for b in boxes)
+        w = max(b[0] + b[2] for b in boxes) - x
+        h = max(b[1] + b[3] for b in boxes) - y
         path = os.path.join(self.screenshots, name)
         subprocess.run(["import", "-window", "root", "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-strip", path],
                        check=True, timeout=30)
@@ -274,6 +278,13 @@ class Editor:
         def probe():
             return find(self.main(), lambda n: role(n) == "page tab" and n.name == caption and showing(n))
         return wait_until(step, probe, DEFAULT_TIMEOUT, f"the tab \"{caption}\"")
+
+    def tool_tip(self, step, text):
+        """Waits for a tool tip with this text on the screen."""
+        def probe():
+            self.check_running(step)
+            return next((w for w in self.windows() if role(w) == "tool tip" and w.name == text), None)
+        return wait_until(step, probe, DEFAULT_TIMEOUT, f"the tool tip \"{text}\"")
 
     def visible_tabs(self):
         return [n.name for n in walk(self.main()) if role(n) == "page tab" and showing(n)]
