@@ -210,6 +210,17 @@ bool TF_Tavrin::eventFilter(QObject* watched, QEvent* event) {
     if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this)
         return HandleDrag(event);
+    if (watched == PageControl1 && event->type() == QEvent::KeyPress) {
+        // A key that no control of the page took: Ctrl+PgDown and Ctrl+PgUp go from page to
+        // page as Ctrl+Tab and Ctrl+Shift+Tab do (the tab widget's own keys).
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool ctrlOnly = (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
+                                                   Qt::MetaModifier)) == Qt::ControlModifier;
+        if (ctrlOnly && (key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp)) {
+            ShowNextPage(key->key() == Qt::Key_PageDown ? 1 : -1);
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         // The first delivery of a key goes to the focused control (or the window); the key
@@ -279,15 +290,31 @@ void TF_Tavrin::RebuildRecord(int record, const std::string& digits, int tailSta
 }
 
 void TF_Tavrin::SetTabShown(QWidget* sheet, bool shown) {
-    const int index = PageControl1->indexOf(sheet);
-    if (PageControl1->isTabVisible(index) == shown) return;
-    const int current = PageControl1->currentIndex();
-    PageControl1->setTabVisible(index, shown);
+    if (IsTabShown(sheet) == shown) return;
+    // A hidden page leaves the tab bar altogether: what is not there no key (Ctrl+Tab, the
+    // arrows on the tab bar), no mnemonic and no accessibility action can bring to the front.
+    if (!shown) {
+        PageControl1->removeTab(PageControl1->indexOf(sheet));
+        return;
+    }
+    // It comes back at its place among the shown pages, with its title.
+    const std::array<QWidget*, 4> sheets{TabSheet1, TabSheet2, TabSheet3, TabSheet4};
+    int at = 0;
+    std::size_t k = 0;
+    for (; sheets[k] != sheet; ++k)
+        if (IsTabShown(sheets[k])) ++at;
+    QWidget* current = PageControl1->currentWidget();
+    PageControl1->insertTab(at, sheet, qb::ToQ(qb::kPageTitles[k]));
     // Showing a tab never changes the active page.
-    if (shown && PageControl1->currentIndex() != current) PageControl1->setCurrentIndex(current);
+    if (current && PageControl1->currentWidget() != current) PageControl1->setCurrentWidget(current);
 }
 
-bool TF_Tavrin::IsTabShown(QWidget* sheet) const { return PageControl1->isTabVisible(PageControl1->indexOf(sheet)); }
+bool TF_Tavrin::IsTabShown(QWidget* sheet) const { return PageControl1->indexOf(sheet) >= 0; }
+
+void TF_Tavrin::ShowNextPage(int step) {
+    const int count = PageControl1->count();
+    if (count > 1) PageControl1->setCurrentIndex((PageControl1->currentIndex() + step + count) % count);
+}
 
 void TF_Tavrin::ListBox2aktu() { Image.ListBox2aktu(); }
 
