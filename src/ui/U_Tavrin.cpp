@@ -1,5 +1,6 @@
 #include "ui/U_Tavrin.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -295,6 +296,7 @@ void TF_Tavrin::SetTabShown(QWidget* sheet, bool shown) {
     // arrows on the tab bar), no mnemonic and no accessibility action can bring to the front.
     if (!shown) {
         PageControl1->removeTab(PageControl1->indexOf(sheet));
+        RenewAccessibleTabs();
         return;
     }
     // It comes back at its place among the shown pages, with its title.
@@ -305,8 +307,22 @@ void TF_Tavrin::SetTabShown(QWidget* sheet, bool shown) {
         if (IsTabShown(sheets[k])) ++at;
     QWidget* current = PageControl1->currentWidget();
     PageControl1->insertTab(at, sheet, qb::ToQ(qb::kPageTitles[k]));
+    RenewAccessibleTabs();
     // Showing a tab never changes the active page.
     if (current && PageControl1->currentWidget() != current) PageControl1->setCurrentWidget(current);
+}
+
+void TF_Tavrin::RenewAccessibleTabs() {
+    // Qt 6.4's accessible tab bar keeps the tab entries it has handed out, by index, also when
+    // tabs have left the bar: the entries behind the last tab would stay, dead, where screen
+    // readers look for the bar's scroll buttons. It is made anew on the next question, and screen
+    // readers are told that the tab widget's children changed. Without a screen reader or other
+    // accessibility client there is nothing to renew (and the start needs no accessibility).
+    if (!QAccessible::isActive()) return;
+    if (QAccessibleInterface* old = QAccessible::queryAccessibleInterface(PageControl1->tabBar()))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
+    QAccessibleEvent changed(PageControl1, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&changed);
 }
 
 bool TF_Tavrin::IsTabShown(QWidget* sheet) const { return PageControl1->indexOf(sheet) >= 0; }

@@ -159,6 +159,8 @@ private:
     void WriteLinesAndLock(const QString& fileName, const qb::Lines& lines);
     void CollectLockedControls();
     void SetLockedControlsEnabled(bool enabled);
+    // After a tab has come or gone: accessibility sees the tab bar as it now is.
+    void RenewAccessibleTabs();
     // A drag over the window: one image file is taken and dropped into the open command.
     bool HandleDrag(QEvent* event);
 
