@@ -303,8 +303,9 @@ void TF_Tavrin::SetTabShown(QWidget* sheet, bool shown) {
     const std::array<QWidget*, 4> sheets{TabSheet1, TabSheet2, TabSheet3, TabSheet4};
     int at = 0;
     std::size_t k = 0;
-    for (; sheets[k] != sheet; ++k)
+    for (; k < sheets.size() && sheets[k] != sheet; ++k)
         if (IsTabShown(sheets[k])) ++at;
+    if (k == sheets.size()) return;  // not one of the four pages
     QWidget* current = PageControl1->currentWidget();
     PageControl1->insertTab(at, sheet, qb::ToQ(qb::kPageTitles[k]));
     RenewAccessibleTabs();
