@@ -1,6 +1,7 @@
 // The editor: the About box as the start screen, the main form F_Tavrin behind it, then the
 // message loop. An image named on the command line is opened once the main window is shown.
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 #include <cstdio>
 
@@ -18,23 +19,44 @@ QStringList Arguments(int argc, char* argv[]) {
     return arguments;
 }
 
+// Prints the text on standard output or standard error; false when it did not arrive.
+bool Print(const QString& text, bool toStandardError) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::FILE* stream = toStandardError ? stderr : stdout;
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+    return std::fflush(stream) == 0;
+}
+
 // Help, version or a usage error: printed without a display and without a window.
 int AnswerCommandLine(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     qb::SetApplicationIdentity();
     InstallGermanTranslations();
     const qb::CommandLine commandLine(QCoreApplication::arguments());
-    const QByteArray text = commandLine.output().toLocal8Bit();
-    std::FILE* stream = commandLine.toStandardError() ? stderr : stdout;
-    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stream);
-    return std::fflush(stream) == 0 ? commandLine.exitStatus() : 2;
+    return Print(commandLine.output(), commandLine.toStandardError()) ? commandLine.exitStatus() : 2;
+}
+
+// Where the window could not be shown for lack of a display (X11 or Wayland without one), the
+// program says so in one line and ends, rather than letting the application abort.
+bool ReportMissingDisplay(const QStringList& arguments) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_DARWIN) && !defined(Q_OS_ANDROID)
+    const qb::DisplayContext context{arguments, [](const char* name) { return qgetenv(name); },
+                                     [](const QString& path) { return QFile::exists(path); }};
+    if (!qb::LacksDisplay(context)) return false;
+    Print(qb::NoDisplayText(arguments), true);
+    return true;
+#else
+    Q_UNUSED(arguments)
+    return false;
+#endif
 }
 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    if (qb::CommandLine(Arguments(argc, argv)).action() != qb::CommandLine::Action::Run)
-        return AnswerCommandLine(argc, argv);
+    const QStringList arguments = Arguments(argc, argv);
+    if (qb::CommandLine(arguments).action() != qb::CommandLine::Action::Run) return AnswerCommandLine(argc, argv);
+    if (ReportMissingDisplay(arguments)) return qb::kNoDisplayStatus;
     // A desktop's own file dialog (GTK, KDE) takes its words from gettext, which looks at LANGUAGE
     // first as long as the locale is not the plain C one. The environment is changed here, while
     // the process has one thread.

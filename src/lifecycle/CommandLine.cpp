@@ -83,6 +83,44 @@ CommandLine::CommandLine(const QStringList& arguments) {
     file_ = files.value(0);
 }
 
+bool LacksDisplay(const DisplayContext& context) {
+    // Qt's own option wins over the environment; it takes one dash or two, the last one counts.
+    QString platform = QString::fromLocal8Bit(context.variable("QT_QPA_PLATFORM"));
+    bool displayOption = false;
+    for (qsizetype i = 1; i + 1 < context.arguments.size(); ++i) {
+        QString option = context.arguments.at(i);
+        if (option.startsWith(QLatin1String("--"))) option.remove(0, 1);
+        if (option == QLatin1String("-platform"))
+            platform = context.arguments.at(++i);
+        else if (option == QLatin1String("-display"))
+            displayOption = true;
+    }
+    // "wayland;xcb" tries each in turn; "xcb:option" carries options after the name. Nothing
+    // chosen: the system's default, X11 or Wayland.
+    bool wayland = platform.trimmed().isEmpty();
+    for (const QString& entry : platform.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString name = entry.section(QLatin1Char(':'), 0, 0).trimmed();
+        if (name.startsWith(QLatin1String("wayland")))
+            wayland = true;
+        else if (name != QLatin1String("xcb"))
+            return false;  // a platform without a display (offscreen, vnc, ...), or one not known here
+    }
+    if (displayOption) return false;
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"})
+        if (!context.variable(name).isEmpty()) return false;
+    // Wayland's client library falls back on the socket "wayland-0" in the runtime folder.
+    const QByteArray runtime = context.variable("XDG_RUNTIME_DIR");
+    return !(wayland && !runtime.isEmpty() && context.exists(QString::fromLocal8Bit(runtime) + QStringLiteral("/wayland-0")));
+}
+
+QString NoDisplayText(const QStringList& arguments) {
+    const QString program = ProgramName(arguments);
+    return program + QStringLiteral(": Kein Bildschirm, auf dem das Fenster erscheinen kann (weder DISPLAY noch "
+                                    "WAYLAND_DISPLAY ist gesetzt). Start in einer Desktop-Sitzung oder ohne Bildschirm "
+                                    "mit: xvfb-run -a ") +
+           program + QStringLiteral(" [DATEI]\n");
+}
+
 void SetApplicationIdentity() {
     QCoreApplication::setApplicationName(QStringLiteral("Quillbrook 4"));
     QCoreApplication::setApplicationVersion(QLatin1String(kVersion));

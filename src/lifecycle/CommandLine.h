@@ -4,6 +4,7 @@
 // show no window.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace qb {
 
@@ -33,5 +34,22 @@ private:
 
 // The program's name and version as the application and --version give them.
 void SetApplicationIdentity();
+
+// Where the window would go: the process's environment variables and Qt's own options.
+struct DisplayContext {
+    QStringList arguments;                           // the program's name first
+    std::function<QByteArray(const char*)> variable;  // an environment variable's value (empty: unset)
+    // Whether a file exists (Wayland's default socket in the runtime folder).
+    std::function<bool(const QString&)> exists;
+};
+
+// True when the window would need a display that there is none of: the platform the application
+// would use (-platform, else QT_QPA_PLATFORM, else the system's default) is X11 or Wayland only,
+// and neither DISPLAY (nor -display) nor a Wayland display is given. Platforms that need no
+// display (offscreen, minimal, vnc, ...) never do.
+bool LacksDisplay(const DisplayContext& context);
+// The one line the program prints on standard error then, and its exit status.
+QString NoDisplayText(const QStringList& arguments);
+inline constexpr int kNoDisplayStatus = 2;
 
 }  // namespace qb

@@ -181,11 +181,15 @@ bool TPage2Greeting::AcceptArrivingText(const QString& text) {
 bool TPage2Greeting::FilterArrivingText(QLineEdit* edit, QEvent* event) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     switch (event->type()) {
-        case QEvent::KeyPress:
+        case QEvent::KeyPress: {
+            auto* key = static_cast<QKeyEvent*>(event);
             // Ctrl+V, Shift+Insert and the like.
-            if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
-                return !AcceptArrivingText(clipboard->text(QClipboard::Clipboard));
+            if (key->matches(QKeySequence::Paste)) return !AcceptArrivingText(clipboard->text(QClipboard::Clipboard));
+            // A key that carries several characters (input tools send such keys; so is a
+            // character beyond the 16-bit range) brings them all at once: all or none of them.
+            if (key->text().size() > 1) return !AcceptArrivingText(key->text());
             return false;
+        }
         case QEvent::MouseButtonRelease:
             // The middle button pastes the selection where the system has one.
             if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton && clipboard->supportsSelection())

@@ -52,9 +52,10 @@ private:
     void LineChange(QLineEdit* edit, QLabel* remaining);
     void CheckCharacter(QChar& key);
     void RefuseCharacter();
-    // Text that reaches a line otherwise than by typing (paste, drop, an input method) is held
-    // to the typing filter: a refused character is shown to the user and the line stays as it
-    // was. True when the event was refused.
+    // Text that reaches a line otherwise than by typing one character (paste, drop, an input
+    // method, a key that carries several characters) is held to the typing filter as a whole:
+    // a refused character is shown to the user once and the line stays as it was. True when
+    // the event was refused.
     bool FilterArrivingText(QLineEdit* edit, QEvent* event);
     bool AcceptArrivingText(const QString& text);
     void RefreshLine(QLineEdit* edit, QLabel* remaining, std::string& hex);

@@ -1,5 +1,6 @@
 #include "ui/U_Tavrin.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
@@ -210,6 +211,17 @@ bool TF_Tavrin::eventFilter(QObject* watched, QEvent* event) {
     if ((type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) && watched->isWidgetType() &&
         static_cast<QWidget*>(watched)->window() == this)
         return HandleDrag(event);
+    if (watched == PageControl1 && event->type() == QEvent::KeyPress) {
+        // A key that no control of the page took: Ctrl+PgDown and Ctrl+PgUp go from page to
+        // page as Ctrl+Tab and Ctrl+Shift+Tab do (the tab widget's own keys).
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool ctrlOnly = (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
+                                                   Qt::MetaModifier)) == Qt::ControlModifier;
+        if (ctrlOnly && (key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp)) {
+            ShowNextPage(key->key() == Qt::Key_PageDown ? 1 : -1);
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         // The first delivery of a key goes to the focused control (or the window); the key
@@ -279,15 +291,47 @@ void TF_Tavrin::RebuildRecord(int record, const std::string& digits, int tailSta
 }
 
 void TF_Tavrin::SetTabShown(QWidget* sheet, bool shown) {
-    const int index = PageControl1->indexOf(sheet);
-    if (PageControl1->isTabVisible(index) == shown) return;
-    const int current = PageControl1->currentIndex();
-    PageControl1->setTabVisible(index, shown);
+    if (IsTabShown(sheet) == shown) return;
+    // A hidden page leaves the tab bar altogether: what is not there no key (Ctrl+Tab, the
+    // arrows on the tab bar), no mnemonic and no accessibility action can bring to the front.
+    if (!shown) {
+        PageControl1->removeTab(PageControl1->indexOf(sheet));
+        RenewAccessibleTabs();
+        return;
+    }
+    // It comes back at its place among the shown pages, with its title.
+    const std::array<QWidget*, 4> sheets{TabSheet1, TabSheet2, TabSheet3, TabSheet4};
+    int at = 0;
+    std::size_t k = 0;
+    for (; k < sheets.size() && sheets[k] != sheet; ++k)
+        if (IsTabShown(sheets[k])) ++at;
+    if (k == sheets.size()) return;  // not one of the four pages
+    QWidget* current = PageControl1->currentWidget();
+    PageControl1->insertTab(at, sheet, qb::ToQ(qb::kPageTitles[k]));
+    RenewAccessibleTabs();
     // Showing a tab never changes the active page.
-    if (shown && PageControl1->currentIndex() != current) PageControl1->setCurrentIndex(current);
+    if (current && PageControl1->currentWidget() != current) PageControl1->setCurrentWidget(current);
 }
 
-bool TF_Tavrin::IsTabShown(QWidget* sheet) const { return PageControl1->isTabVisible(PageControl1->indexOf(sheet)); }
+void TF_Tavrin::RenewAccessibleTabs() {
+    // Qt 6.4's accessible tab bar keeps the tab entries it has handed out, by index, also when
+    // tabs have left the bar: the entries behind the last tab would stay, dead, where screen
+    // readers look for the bar's scroll buttons. It is made anew on the next question, and screen
+    // readers are told that the tab widget's children changed. Without a screen reader or other
+    // accessibility client there is nothing to renew (and the start needs no accessibility).
+    if (!QAccessible::isActive()) return;
+    if (QAccessibleInterface* old = QAccessible::queryAccessibleInterface(PageControl1->tabBar()))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(old));
+    QAccessibleEvent changed(PageControl1, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&changed);
+}
+
+bool TF_Tavrin::IsTabShown(QWidget* sheet) const { return PageControl1->indexOf(sheet) >= 0; }
+
+void TF_Tavrin::ShowNextPage(int step) {
+    const int count = PageControl1->count();
+    if (count > 1) PageControl1->setCurrentIndex((PageControl1->currentIndex() + step + count) % count);
+}
 
 void TF_Tavrin::ListBox2aktu() { Image.ListBox2aktu(); }
 

@@ -93,9 +93,13 @@ public:
     // Closes the main window; the program ends when the command that is running has finished.
     void CloseMainWindow();
     bool IsClosing() const { return closing_; }
-    // Shows or hides a page's tab; showing does not change the active page.
+    // Shows or hides a page's tab; showing does not change the active page. A hidden page cannot
+    // be brought to the front in any way, neither by the user nor by the program.
     void SetTabShown(QWidget* sheet, bool shown);
     bool IsTabShown(QWidget* sheet) const;
+    // Brings the next (step 1) or previous (step -1) shown page to the front, from the last to the
+    // first and back.
+    void ShowNextPage(int step);
 
     // --- state
     QString WorkFolder;
@@ -155,6 +159,8 @@ private:
     void WriteLinesAndLock(const QString& fileName, const qb::Lines& lines);
     void CollectLockedControls();
     void SetLockedControlsEnabled(bool enabled);
+    // After a tab has come or gone: accessibility sees the tab bar as it now is.
+    void RenewAccessibleTabs();
     // A drag over the window: one image file is taken and dropped into the open command.
     bool HandleDrag(QEvent* event);
 

@@ -4,6 +4,9 @@ it as a person would: closes the About box, opens an image through the file dial
 of the four pages, saves, saves under a new name and ends the program, and compares the files
 written with the bytes expected. The system's language is English, and the program's dialogs must
 speak German all the same. Then the program runs once more at 200 % and opens the saved image.
+Last, it opens from the command line an image for each setting of the three switches that show
+pages 2 to 4: Ctrl+Tab, Ctrl+Shift+Tab, Ctrl+PgDown and Ctrl+PgUp must go round the shown tabs
+only, also once saving has locked the editor.
 
     run_e2e.py PROGRAM [--screenshots DIR] [--keep]
 
@@ -408,6 +411,90 @@ def open_from_the_command_line(desktop, program):
         expect(status == 0, f"the program ended with status {status}, not 0")
 
 
+# A label that only its own page shows, for each page.
+PAGE_MARKS = {"Page 1": "Anzeigeplatz 1", "Begrüssungsanzeige": "keine Zeichen vorhanden ",
+              "CAN Dongle": "CAN ID 261", "Warneinstellungen": "Öltemperatur Warnung"}
+# The keys that go from page to page, with their direction.
+PAGE_KEYS = (("ctrl+Tab", 1), ("ctrl+shift+Tab", -1), ("ctrl+Next", 1), ("ctrl+Prior", -1))
+
+
+def selected_tabs(tabs):
+    """The tabs that are the current one (Qt marks the current tab "focused")."""
+    pyatspi = atspi()
+    return [t.name for t in tabs if t.getState().contains(pyatspi.STATE_FOCUSED)]
+
+
+def page_keys_visit_shown_tabs(ed, shown):
+    """Each page key, pressed once round the shown tabs and one step further, selects the next
+    shown tab and shows its page and no other; a tab that is there but not shown does nothing
+    when its accessibility action is done. The editor starts on "Page 1"."""
+    main = ed.main()
+    tabs = find_all(main, lambda n: role(n) == "page tab")
+    marks = {page: find(main, lambda n, text=text: role(n) == "label" and n.name == text)
+             for page, text in PAGE_MARKS.items()}
+
+    def pages_showing():
+        return [page for page, mark in marks.items() if mark is not None and showing(mark)]
+
+    def reach(step_name, expected):
+        try:
+            wait_until(step_name, lambda: selected_tabs(tabs) == [expected] and pages_showing() == [expected], 5)
+        except StepFailed:
+            raise StepFailed(f"{step_name}: the tab selected is {selected_tabs(tabs)}, the pages showing are "
+                             f"{pages_showing()}, not \"{expected}\"") from None
+
+    for tab in tabs:
+        if not showing(tab):
+            tab.queryAction().doAction(0)
+            reach(f"the accessibility action of the hidden tab \"{tab.name}\"", "Page 1")
+    # The keys go to the window under the pointer (Xvfb runs no window manager). No more clicks
+    # after this one: a second click on the same tab soon after is a double click, which Qt's
+    # tab bar does not take as a choice.
+    ed.click(next(t for t in tabs if t.name == "Page 1"), "click the tab \"Page 1\"")
+    reach("on \"Page 1\"", "Page 1")
+    at = 0
+    for key, direction in PAGE_KEYS:
+        for press in range(1, len(shown) + 2):
+            ed.key(key)
+            at = (at + direction) % len(shown)
+            reach(f"{key} pressed {press} times", shown[at])
+
+
+def page_keys_over_hidden_tabs(desktop, program):
+    """For every setting of the three switches that show pages 2 to 4, an image opened from the
+    command line: the page keys visit the shown tabs only, and once saving has locked the editor,
+    "Page 1" alone."""
+    work = desktop.work_folder("Seiten")
+    ed = Editor(desktop, program, work)
+    for bits in range(8):
+        greeting, can, warning = bool(bits & 1), bool(bits & 2), bool(bits & 4)
+        state = ", ".join(f"{name} {'ON' if on else 'OFF'}"
+                          for name, on in (("greeting", greeting), ("CAN", can), ("warning", warning)))
+        rec0 = (f"{'01' if can else '00'} 01 00 00 00 00 00 00 00 00 00 00 {'01' if warning else '00'} 00 "
+                f"{'11' if greeting else '01'} 0A")
+        name = f"seiten-{bits}.eep"
+        lines = original_lines()
+        lines[0] = record(0x0000, rec0)
+        lines[1] = record(0x0010, "00" * 16)
+        with open(os.path.join(work, "File", name), "wb") as f:
+            f.write(image_bytes(lines))
+        shown = ["Page 1"] + [title for title, on in (("Begrüssungsanzeige", greeting), ("CAN Dongle", can),
+                                                      ("Warneinstellungen", warning)) if on]
+        with step(f"{state}: the page keys visit {shown} only"):
+            ed.start(f"File/{name}")
+            close_about_box(ed)
+            wait_until("wait for the image's tabs", lambda: ed.visible_tabs() == shown, 10, f"the tabs {shown}")
+            page_keys_visit_shown_tabs(ed, shown)
+        with step(f"{state}, locked after saving: the page keys stay on \"Page 1\""):
+            ed.menu("choose \"Datei\" > \"Datei speichern\"", "Datei", "Datei speichern")
+            box = ed.message_box("wait for the overwrite question", text="Datei bereits vorhanden")
+            ed.key("Return")
+            ed.wait_gone("the question closes", box, timeout=5)
+            wait_until("wait for the lock", lambda: ed.visible_tabs() == ["Page 1"], 5, "the tab \"Page 1\" alone")
+            page_keys_visit_shown_tabs(ed, ["Page 1"])
+            end_with_beenden(ed)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("program", help="the built editor, e.g. build/quillbrook4")
@@ -421,6 +508,7 @@ def main():
     def scenarios(desktop):
         Session(desktop, program, screenshots).run()
         open_from_the_command_line(desktop, program)
+        page_keys_over_hidden_tabs(desktop, program)
 
     return run_scenario(scenarios, args.keep)
 

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <map>
 #include <string>
 
 #include "lifecycle/CommandLine.h"
@@ -42,19 +43,68 @@ INSTANTIATE_TEST_SUITE_P(
                       Case{{"-v"}, Action::Version, {}}, Case{{"--open", "a.eep"}, Action::UsageError, {}},
                       Case{{"-x"}, Action::UsageError, {}}, Case{{"a.eep", "b.eep"}, Action::UsageError, {}}));
 
+struct DisplayCase {
+    const char* name;
+    QStringList arguments;  // behind the program's name
+    std::map<std::string, QByteArray> variables;
+    bool lacks;
+};
+
+class Display : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(Display, LackedOnlyWhereTheWindowNeedsOne) {
+    const DisplayCase& c = GetParam();
+    const qb::DisplayContext context{
+        QStringList{QStringLiteral("quillbrook4")} + c.arguments,
+        [&c](const char* name) {
+            const auto found = c.variables.find(name);
+            return found == c.variables.end() ? QByteArray() : found->second;
+        },
+        [](const QString& path) { return path == QLatin1String("/run/user/1000/wayland-0"); }};
+    EXPECT_EQ(qb::LacksDisplay(context), c.lacks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Display,
+    ::testing::Values(
+        DisplayCase{"Nothing", {}, {}, true}, DisplayCase{"EmptyDisplay", {}, {{"DISPLAY", ""}}, true},
+        DisplayCase{"X11", {}, {{"DISPLAY", ":0"}}, false}, DisplayCase{"Wayland", {}, {{"WAYLAND_DISPLAY", "wayland-1"}}, false},
+        DisplayCase{"WaylandSocket", {}, {{"WAYLAND_SOCKET", "5"}}, false},
+        DisplayCase{"DisplayOption", {"-display", ":1"}, {}, false},
+        DisplayCase{"XcbWithOptions", {}, {{"QT_QPA_PLATFORM", "xcb:nograb"}}, true},
+        DisplayCase{"WaylandThenXcb", {}, {{"QT_QPA_PLATFORM", "wayland;xcb"}}, true},
+        DisplayCase{"Offscreen", {}, {{"QT_QPA_PLATFORM", "offscreen"}}, false},
+        DisplayCase{"FallingBackOnOffscreen", {}, {{"QT_QPA_PLATFORM", "xcb;offscreen"}}, false},
+        DisplayCase{"Vnc", {}, {{"QT_QPA_PLATFORM", "vnc"}}, false},
+        DisplayCase{"OptionOverEnvironment", {"-platform", "offscreen"}, {{"QT_QPA_PLATFORM", "xcb"}}, false},
+        DisplayCase{"DoubleDashOptionOverEnvironment", {"--platform", "xcb", "a.eep"}, {{"QT_QPA_PLATFORM", "offscreen"}}, true},
+        DisplayCase{"LastOptionCounts", {"-platform", "xcb", "-platform", "minimal"}, {}, false},
+        DisplayCase{"WaylandDefaultSocket", {}, {{"QT_QPA_PLATFORM", "wayland"}, {"XDG_RUNTIME_DIR", "/run/user/1000"}}, false},
+        DisplayCase{"NoDefaultSocket", {}, {{"QT_QPA_PLATFORM", "wayland"}, {"XDG_RUNTIME_DIR", "/run/user/0"}}, true},
+        DisplayCase{"X11AloneIgnoresTheWaylandSocket", {}, {{"QT_QPA_PLATFORM", "xcb"}, {"XDG_RUNTIME_DIR", "/run/user/1000"}}, true}),
+    [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+
 struct Answer {
     int status = -1;
     std::string out;
     std::string err;
 };
 
-// Runs the built program without a display (and without a platform chosen for it).
-Answer Program(const QStringList& arguments) {
-    QProcess program;
+// Starts the built program without a display (and without a platform chosen for it, unless the
+// extra variables choose one).
+void StartWithoutDisplay(QProcess& program, const QStringList& arguments, const QProcessEnvironment& extra = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(QString::fromLatin1(name));
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET", "QT_QPA_PLATFORM", "XDG_RUNTIME_DIR"})
+        environment.remove(QString::fromLatin1(name));
+    for (const QString& name : extra.keys()) environment.insert(name, extra.value(name));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(QB_EDITOR_BINARY), arguments);
+}
+
+// Runs the built program without a display to its end.
+Answer Program(const QStringList& arguments) {
+    QProcess program;
+    StartWithoutDisplay(program, arguments);
     Answer answer;
     if (!program.waitForFinished(60000) || program.exitStatus() != QProcess::NormalExit) return answer;
     answer.status = program.exitCode();
@@ -91,5 +141,35 @@ TEST(EditorCommandLine, AnswersWithoutADisplayOrAWindow) {
         EXPECT_EQ(run.out, "") << "nothing on standard output";
     }
 }
+
+#ifndef _WIN32
+// Without a display the editor says so in one line instead of aborting.
+TEST(EditorWithoutDisplay, SaysSoInOneLine) {
+    const Answer run = Program({"File/auto.eep"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "quillbrook4: Kein Bildschirm, auf dem das Fenster erscheinen kann (weder DISPLAY noch WAYLAND_DISPLAY "
+              "ist gesetzt). Start in einer Desktop-Sitzung oder ohne Bildschirm mit: xvfb-run -a quillbrook4 [DATEI]\n");
+}
+
+// A platform that needs no display starts the editor as before: it is still running a while later.
+TEST(EditorWithoutDisplay, StartsOnAPlatformThatNeedsNone) {
+    QProcessEnvironment offscreen;
+    offscreen.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const std::pair<QStringList, QProcessEnvironment> starts[] = {{{}, offscreen},
+                                                                  {{"-platform", "offscreen"}, {}}};
+    for (const auto& [arguments, extra] : starts) {
+        QProcess program;
+        StartWithoutDisplay(program, arguments, extra);
+        ASSERT_TRUE(program.waitForStarted(10000));
+        EXPECT_FALSE(program.waitForFinished(3000))
+            << arguments.join(' ').toStdString() << " ended with status " << program.exitCode() << ": "
+            << program.readAllStandardError().toStdString();
+        program.kill();
+        program.waitForFinished(10000);
+    }
+}
+#endif
 
 }  // namespace

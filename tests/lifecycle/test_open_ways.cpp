@@ -32,7 +32,7 @@ QStringList Snapshot(FormFixture& fx) {
     for (int k = 0; k < 4; ++k) s << "store " + QString::fromStdString(fx.Store(k)) << "label " + QString::fromStdString(f.RecordLabel(k));
     for (const auto& line : f.Image.ListBox2()) s << "list " + QString::fromStdString(line);
     for (int i = 0; i < f.PageControl1->count(); ++i)
-        s << QString("tab %1 %2").arg(i).arg(f.PageControl1->isTabVisible(i));
+        s << QString("tab %1 %2 %3").arg(i).arg(f.PageControl1->tabText(i)).arg(f.PageControl1->isTabVisible(i));
     for (QAbstractButton* b : f.findChildren<QAbstractButton*>())
         s << QString("%1 checked %2 enabled %3").arg(b->objectName()).arg(b->isChecked()).arg(b->isEnabled());
     for (QLineEdit* e : f.findChildren<QLineEdit*>()) s << e->objectName() + " " + e->text();

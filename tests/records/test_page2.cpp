@@ -266,6 +266,36 @@ private slots:
         QCOMPARE(p.fx.Store(1), before);
     }
 
+    // A key whose text holds several characters (input tools send such keys) is held to the
+    // filter as a whole: one refused character refuses all of it, with one message.
+    void keyWithSeveralCharacters_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("refused");
+        QTest::addColumn<QString>("line");
+        const QString unchanged = QStringLiteral("HA");
+        QTest::newRow("refused last") << "A#" << true << unchanged;
+        QTest::newRow("refused in the middle") << "l_o" << true << unchanged;
+        QTest::newRow("control code after a letter") << QStringLiteral("a\x01") << true << unchanged;
+        QTest::newRow("character outside the code page") << QStringLiteral("l→") << true << unchanged;
+        QTest::newRow("one character beyond 16 bits") << QStringLiteral("😀") << true << unchanged;
+        QTest::newRow("all allowed") << "llo" << false << "HALLO";
+        QTest::newRow("longer than the room left") << "llo1234" << false << "HALLO123";
+    }
+    void keyWithSeveralCharacters() {
+        QFETCH(QString, text);
+        QFETCH(bool, refused);
+        QFETCH(QString, line);
+        PageFixture p("4841000000000000" + std::string(16, '0'));
+        p.ShowPage();
+        p.page.Edit29->setFocus();
+        Type(p.page.Edit29, text);
+        QCOMPARE(p.fx.prompts.TakeMessageTexts(), refused ? QStringList{"Zeichen ist nicht erlaubt."} : QStringList{});
+        QCOMPARE(p.page.Edit29->text(), line);
+        const std::string bytes = qb::greeting::BytesOfText(line);
+        QCOMPARE(QString::fromStdString(p.Record1Digits()),
+                 QString::fromStdString(qb::greeting::TextToHexPadded(bytes)) + QString(16, '0'));
+    }
+
     // Text that arrives otherwise than by typing is held to the same filter: with a refused
     // character the user is told and the line stays as it was; allowed text is taken in capitals.
     void arrivingText_data() {
