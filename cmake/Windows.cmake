@@ -83,6 +83,11 @@ function(qb_windows_window_check)
     # Both use the same Wine prefix for their real window: one after the other.
     set_tests_properties(windows_window_check windows_window_check_image PROPERTIES TIMEOUT 300
                          RESOURCE_LOCK wine-window)
+    # The editor's help, version and usage error, and the tool's code page, in a console.
+    add_test(NAME windows_console_check
+             COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows/console-check.sh $<TARGET_FILE:quillbrook4>
+                     $<TARGET_FILE:quillbrook-eep> $<TARGET_FILE:console_run> ${PROJECT_VERSION})
+    set_tests_properties(windows_console_check PROPERTIES TIMEOUT 300)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qb_windows_window_check)

@@ -5,11 +5,16 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "image/AppError.h"
 #include "lifecycle/CommandLine.h"
 #include "ui/Prompts.h"
 #include "ui/Translations.h"
 #include "ui/U_Intro.h"
 #include "ui/U_Tavrin.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -19,12 +24,52 @@ QStringList Arguments(int argc, char* argv[]) {
     return arguments;
 }
 
+// Writes the text as bytes in the system's 8-bit encoding; false when it did not arrive.
+bool WriteBytes(const QString& text, std::FILE* stream) {
+    const QByteArray bytes = text.toLocal8Bit();
+    const std::size_t size = static_cast<std::size_t>(bytes.size());
+    return std::fwrite(bytes.constData(), 1, size, stream) == size && std::fflush(stream) == 0;
+}
+
 // Prints the text on standard output or standard error; false when it did not arrive.
 bool Print(const QString& text, bool toStandardError) {
-    const QByteArray bytes = text.toLocal8Bit();
     std::FILE* stream = toStandardError ? stderr : stdout;
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-    return std::fflush(stream) == 0;
+#ifdef Q_OS_WIN
+    // The editor is a windowed program: Windows starts it without a console of its own, and from
+    // a command prompt without standard handles it can use. The text goes where the handle leads
+    // (a console, a pipe, a file), else to the console of the program that started it, else into
+    // a message box.
+    HANDLE handle = GetStdHandle(toStandardError ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+    const auto toConsole = [&text](HANDLE console) {
+        DWORD written = 0;
+        return WriteConsoleW(console, reinterpret_cast<const wchar_t*>(text.utf16()), static_cast<DWORD>(text.size()),
+                             &written, nullptr) &&
+               written == static_cast<DWORD>(text.size());
+    };
+    DWORD mode = 0;
+    const DWORD type = GetFileType(handle);
+    if (type == FILE_TYPE_CHAR && GetConsoleMode(handle, &mode)) return toConsole(handle);
+    if (type != FILE_TYPE_UNKNOWN && WriteBytes(text, stream)) return true;
+    // A process attached to a console already (Wine gives a windowed program the one of the
+    // program that started it) opens it at once; otherwise it attaches to its parent's.
+    const auto openConsole = [] {
+        return CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    };
+    HANDLE console = openConsole();
+    if (console == INVALID_HANDLE_VALUE && AttachConsole(ATTACH_PARENT_PROCESS)) console = openConsole();
+    if (console != INVALID_HANDLE_VALUE) {
+        const bool written = toConsole(console);
+        CloseHandle(console);
+        return written;
+    }
+    const QString title = QString::fromLatin1(qb::kProgramTitle);
+    MessageBoxW(nullptr, reinterpret_cast<const wchar_t*>(text.utf16()), reinterpret_cast<const wchar_t*>(title.utf16()),
+                MB_OK | (toStandardError ? MB_ICONERROR : MB_ICONINFORMATION));
+    return true;
+#else
+    return WriteBytes(text, stream);
+#endif
 }
 
 // Help, version or a usage error: printed without a display and without a window.

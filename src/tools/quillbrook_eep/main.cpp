@@ -96,7 +96,17 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
 #ifdef _WIN32
     args = Utf8Arguments();
-    SetConsoleOutputCP(CP_UTF8);  // a console shows the UTF-8 output (umlauts) as it is meant
+    // A console shows the UTF-8 output (umlauts) as it is meant; its own code page comes back
+    // when the program ends, for the programs that use the console after it.
+    struct ConsoleCodePage {
+        UINT before = GetConsoleOutputCP();  // 0: no console
+        ConsoleCodePage() {
+            if (before != 0) SetConsoleOutputCP(CP_UTF8);
+        }
+        ~ConsoleCodePage() {
+            if (before != 0) SetConsoleOutputCP(before);
+        }
+    } const utf8Console;
 #endif
     std::string out;
     std::string err;
