@@ -627,7 +627,8 @@ TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
     const std::string f = File(Image());
     const std::string usage =
         "Usage: quillbrook-eep show [--json] FILE | check [-q] [--all] [--json] FILE... | diff FILE1 FILE2 |\n"
-        "       set [--dry-run] [-o OUT] FILE NAME=VALUE... | names [--json] | help [COMMAND]\n"
+        "       set [--dry-run] [-o OUT] FILE NAME=VALUE... |\n"
+        "       apply [--dry-run] [-q] SETTINGS FILE... | names [--json] | help [COMMAND]\n"
         "Try 'quillbrook-eep --help' for more information.\n";
     const struct {
         std::vector<std::string> args;
@@ -701,7 +702,7 @@ TEST_F(EepTool, HelpReadsLikeAManualPage) {
             << k;
     EXPECT_EQ(Run({"help"}).out, r.out);
     // A command's part: its synopsis, its own block, exit status and examples, and no other's.
-    const std::vector<std::string> commands{"show", "check", "diff", "set", "names", "help"};
+    const std::vector<std::string> commands{"show", "check", "diff", "set", "apply", "names", "help"};
     for (const std::string& command : commands) {
         const Result part = Run({"help", command});
         EXPECT_EQ(part.status, 0);
@@ -709,8 +710,9 @@ TEST_F(EepTool, HelpReadsLikeAManualPage) {
         EXPECT_EQ(part.out.rfind("SYNOPSIS\n    quillbrook-eep " + command + " ", 0), 0u) << part.out;
         EXPECT_NE(part.out.find("\nDESCRIPTION\n    " + command), std::string::npos) << part.out;
         EXPECT_NE(part.out.find("\nEXIT STATUS\n    " + command + " "), std::string::npos) << part.out;
-        for (const std::string& other : commands)
+        for (const std::string& other : commands) {
             if (other != command) EXPECT_EQ(part.out.find("\n    " + other + " "), std::string::npos) << command << " shows " << other;
+        }
     }
     EXPECT_EQ(Run({"help", "list"}).status, 2);
     EXPECT_EQ(Run({"--version"}).out.rfind("quillbrook-eep ", 0), 0u);

@@ -21,6 +21,7 @@
 #endif
 
 #include "image/ImageFile.h"
+#include "tools/quillbrook_eep/ApplyCommand.h"
 #include "records/Greeting.h"
 #include "records/SlotCodes.h"
 #include "support/FileOwner.h"
@@ -48,7 +49,7 @@ struct Result {
 // quillbrook-eep with its arguments, in this process.
 Result Tool(const Args& args) {
     Result r;
-    r.status = qb::eep::Run(args, r.out, r.err, qb::eep::RunSet);
+    r.status = qb::eep::Run(args, r.out, r.err, {qb::eep::RunSet, qb::eep::RunApply});
     return r;
 }
 

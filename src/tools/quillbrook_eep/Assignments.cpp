@@ -1,5 +1,8 @@
 #include "tools/quillbrook_eep/Assignments.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "image/QtText.h"
 #include "records/CanLayout.h"
 #include "records/Captions.h"
@@ -78,6 +81,63 @@ const Settable* FindSetting(const QString& name) {
     for (const Settable& setting : Settables())
         if (Folded(ToQ(setting.name)) == wanted) return &setting;
     return nullptr;
+}
+
+QString ShownValue(const Assignment& assignment) {
+    if (assignment.setting->kind == SettingKind::GreetingLine) return greeting::UpperText(assignment.value);
+    return assignment.value;
+}
+
+namespace {
+
+// The number of single-character edits from one text to the other.
+int EditDistance(const QString& a, const QString& b) {
+    std::vector<int> row(static_cast<std::size_t>(b.size()) + 1);
+    for (std::size_t j = 0; j < row.size(); ++j) row[j] = static_cast<int>(j);
+    for (qsizetype i = 1; i <= a.size(); ++i) {
+        int diagonal = row[0];
+        row[0] = static_cast<int>(i);
+        for (qsizetype j = 1; j <= b.size(); ++j) {
+            const int above = row[static_cast<std::size_t>(j)];
+            row[static_cast<std::size_t>(j)] =
+                std::min({above + 1, row[static_cast<std::size_t>(j - 1)] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row.back();
+}
+
+}  // namespace
+
+std::vector<string> ClosestOf(const string& given, const std::vector<string>& candidates) {
+    const QString wanted = Folded(QString::fromStdString(given));
+    // Near enough: a third of the word may be wrong, at least two characters.
+    const int limit = std::max<int>(2, static_cast<int>(wanted.size()) / 3);
+    int best = limit + 1;
+    std::vector<string> closest;
+    for (const string& candidate : candidates) {
+        const QString folded = Folded(QString::fromStdString(candidate));
+        // A word that the given one starts or that starts it ("CAN ID 43" for "CAN ID 43A").
+        const int distance = folded.startsWith(wanted) || wanted.startsWith(folded)
+                                 ? std::min<int>(limit, static_cast<int>(std::abs(folded.size() - wanted.size())))
+                                 : EditDistance(wanted, folded);
+        if (distance > limit || distance > best) continue;
+        if (distance < best) closest.clear();
+        best = distance;
+        closest.push_back(candidate);
+    }
+    if (closest.size() > 4) closest.resize(4);
+    return closest;
+}
+
+std::vector<string> ClosestNames(const string& given) {
+    std::vector<string> names;
+    for (const Settable& setting : Settables()) names.push_back(setting.name);
+    return ClosestOf(given, names);
+}
+
+std::vector<string> ClosestValues(const Settable& setting, const string& given) {
+    return ClosestOf(given, Values(setting));
 }
 
 string SettingNamesList() {

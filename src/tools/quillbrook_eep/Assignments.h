@@ -56,6 +56,16 @@ struct ParsedAssignment {
 };
 ParsedAssignment ParseAssignment(const QString& argument);
 
+// The value as show's reader tells it once it is stored: a greeting line in capitals.
+QString ShownValue(const Assignment& assignment);
+
+// The closest of the candidates to a misspelt word (letter case, blanks and umlauts aside), for
+// "did you mean": the nearest ones, none when nothing is near.
+std::vector<std::string> ClosestOf(const std::string& given, const std::vector<std::string>& candidates);
+// The closest names of settings, and values of a setting.
+std::vector<std::string> ClosestNames(const std::string& given);
+std::vector<std::string> ClosestValues(const Settable& setting, const std::string& given);
+
 // The names of every setting, one per line, indented: the list that an unknown name gets.
 std::string SettingNamesList();
 

@@ -76,7 +76,7 @@ QList<QCommandLineOption> CheckOptions() {
             QCommandLineOption(QStringLiteral("all")), QCommandLineOption(QStringLiteral("json"))};
 }
 
-int CheckCommand(const QCommandLineParser& parser, string& out, string& err, const SetRunner&) {
+int CheckCommand(const QCommandLineParser& parser, string& out, string& err, const EditorCommands&) {
     const QStringList operands = parser.positionalArguments();
     auto utf8 = [](const QString& text) { return text.toStdString(); };
     if (operands.isEmpty()) return Usage(err, "check takes at least one FILE");

@@ -16,7 +16,7 @@ struct CommandSpec {
     const char* name;
     // The options it takes besides --help and --version.
     QList<QCommandLineOption> (*options)();
-    int (*run)(const QCommandLineParser& parser, std::string& out, std::string& err, const SetRunner& set);
+    int (*run)(const QCommandLineParser& parser, std::string& out, std::string& err, const EditorCommands& editor);
 };
 
 // Every command, in the order of the help.
@@ -27,16 +27,18 @@ const QList<CommandSpec>& CommandSpecs();
 int Usage(std::string& err, const std::string& problem);
 
 QList<QCommandLineOption> ShowOptions();
-int ShowCommand(const QCommandLineParser& parser, std::string& out, std::string& err, const SetRunner& set);
+int ShowCommand(const QCommandLineParser& parser, std::string& out, std::string& err, const EditorCommands& editor);
 QList<QCommandLineOption> CheckOptions();
-int CheckCommand(const QCommandLineParser& parser, std::string& out, std::string& err, const SetRunner& set);
+int CheckCommand(const QCommandLineParser& parser, std::string& out, std::string& err, const EditorCommands& editor);
 QList<QCommandLineOption> DiffOptions();
-int DiffCommand(const QCommandLineParser& parser, std::string& out, std::string& err, const SetRunner& set);
+int DiffCommand(const QCommandLineParser& parser, std::string& out, std::string& err, const EditorCommands& editor);
 QList<QCommandLineOption> NamesOptions();
-int NamesCommand(const QCommandLineParser& parser, std::string& out, std::string& err, const SetRunner& set);
+int NamesCommand(const QCommandLineParser& parser, std::string& out, std::string& err, const EditorCommands& editor);
 QList<QCommandLineOption> HelpOptions();
-int HelpCommand(const QCommandLineParser& parser, std::string& out, std::string& err, const SetRunner& set);
+int HelpCommand(const QCommandLineParser& parser, std::string& out, std::string& err, const EditorCommands& editor);
 QList<QCommandLineOption> SetOptions();
-int SetCommandLine(const QCommandLineParser& parser, std::string& out, std::string& err, const SetRunner& set);
+int SetCommandLine(const QCommandLineParser& parser, std::string& out, std::string& err, const EditorCommands& editor);
+QList<QCommandLineOption> ApplyOptions();
+int ApplyCommandLine(const QCommandLineParser& parser, std::string& out, std::string& err, const EditorCommands& editor);
 
 }  // namespace qb::eep

@@ -66,9 +66,58 @@ string ChangesText(string_view beforeBytes, string_view afterBytes, string_view 
     return out;
 }
 
+std::vector<string> AppliedChanges(string_view beforeBytes, string_view afterBytes, string_view fileName,
+                                   const std::vector<string>& named) {
+    const Image before = Analyse(beforeBytes);
+    const Image after = Analyse(afterBytes);
+    const string byEditor = " (made by the editor)";
+    std::vector<string> changes;
+    std::vector<int> settingLines;  // the lines whose changes a setting explains
+    const std::size_t n = std::min(before.settings.size(), after.settings.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const Setting& s = before.settings[i];
+        if (s.Text() == after.settings[i].Text()) continue;
+        const bool asked = std::find(named.begin(), named.end(), s.name) != named.end();
+        changes.push_back(s.name + ": " + s.Text() + " -> " + after.settings[i].Text() + (asked ? "" : byEditor));
+        settingLines.push_back(s.line);
+    }
+    const Lines a = SplitImageText(beforeBytes);
+    const Lines b = SplitImageText(afterBytes);
+    for (std::size_t k = 0; k < std::min(a.size(), b.size()); ++k) {
+        const int line = static_cast<int>(k) + 1;
+        if (a[k] == b[k]) continue;
+        const bool bySetting = std::find(settingLines.begin(), settingLines.end(), line) != settingLines.end();
+        bool told = bySetting;
+        for (const Finding& f : before.findings) {
+            if (f.line != line) continue;
+            // What the file as a whole shows is told once, below; a changed setting tells itself.
+            const bool bytesOnly = f.kind == FindingKind::Checksum || f.kind == FindingKind::LowerCase ||
+                                   f.kind == FindingKind::Reserved || f.kind == FindingKind::Length ||
+                                   f.kind == FindingKind::StartCode || f.kind == FindingKind::Hex;
+            if (f.kind == FindingKind::LineBreak || f.kind == FindingKind::NulByte || (bySetting && !bytesOnly)) continue;
+            string listed = FindingLine(f, fileName);
+            if (!listed.empty() && listed.back() == '\n') listed.pop_back();
+            changes.push_back(listed + byEditor);
+            told = true;
+        }
+        if (!told)
+            changes.push_back(string(fileName) + ":" + std::to_string(line) + ": [rewritten] the editor writes this line anew" +
+                              byEditor);
+    }
+    if (beforeBytes != afterBytes) {
+        for (const Finding& f : before.findings) {
+            if (f.kind != FindingKind::LineBreak && f.kind != FindingKind::NulByte) continue;
+            string listed = FindingLine(f, fileName);
+            if (!listed.empty() && listed.back() == '\n') listed.pop_back();
+            changes.push_back(listed + byEditor);
+        }
+    }
+    return changes;
+}
+
 QList<QCommandLineOption> DiffOptions() { return {}; }
 
-int DiffCommand(const QCommandLineParser& parser, string& out, string& err, const SetRunner&) {
+int DiffCommand(const QCommandLineParser& parser, string& out, string& err, const EditorCommands&) {
     const QStringList operands = parser.positionalArguments();
     auto utf8 = [](const QString& text) { return text.toStdString(); };
     if (operands.size() != 2) return Usage(err, "diff takes two FILEs");

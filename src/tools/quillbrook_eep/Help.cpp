@@ -14,6 +14,7 @@ SYNOPSIS
     quillbrook-eep check [-q] [--all] [--json] FILE...
     quillbrook-eep diff FILE1 FILE2
     quillbrook-eep set [--dry-run] [-o OUT] FILE NAME=VALUE...
+    quillbrook-eep apply [--dry-run] [-q] SETTINGS FILE...
     quillbrook-eep names [--json]
     quillbrook-eep help [COMMAND] | COMMAND --help | --help | --version
 
@@ -130,6 +131,42 @@ COMMANDS
                    asked for, check's findings for what the editor changes by itself (a
                    repaired checksum, a code it rewrites).
 
+    apply SETTINGS FILE...
+        Brings every FILE to the wanted state that SETTINGS describes, with the editor itself
+        (as set does), in one run: one editor, brought back to its just-started state before
+        each file, so the result for a file never depends on the files before it.
+        SETTINGS is a file, or "-" for the standard input, in the form show prints: its text
+        form (page headings and "NAME: VALUE" lines, any subset of them, lines starting with
+        "#" are comments) or its --json form. What show prints for an image is always valid
+        SETTINGS; the order of its lines does not matter.
+        Afterwards every setting that SETTINGS names holds in each FILE, and every setting it
+        does not name is as the file had it, apart from what the editor itself changes on
+        save. apply works out the order of the changes: it turns on what must be on to reach
+        a control (CAN Dongle for a CAN row, Begrüssung for a greeting line, ...), sets the
+        values behind it, then sets each switch as wanted; a switch it turned on only to
+        reach a control goes back to what the file had. A setting that already holds needs
+        no control. Versionskennung and Rohwert, which no control sets, hold only where the
+        file already has them (Rohwert: where it is what Temperatur gives); a value that
+        show prints with a note holds only where the file has the same.
+        Every refusal of a file is reported at once, each with why (a value the editor
+        refuses, two slots with one value, slot 1 or 2 with Startverhalten=Mod 2, a file the
+        editor refuses); a refused file is not written, the others are. For each FILE apply
+        prints one of
+          FILE: written (N changes)        followed by the changes, as diff words them;
+                                           those that SETTINGS did not ask for are marked
+                                           "(made by the editor)": a code it rewrites, a
+                                           repaired checksum ("FILE:LINE: [class] ...", as
+                                           check words it)
+          FILE: unchanged                  it holds the wanted state already; not written
+          FILE: refused                    followed by the refusals, one per line
+        A FILE that cannot be read or written is named on the standard error output, and
+        the other files are done all the same. A written FILE replaces the old one in one
+        piece and keeps its permissions, owner and group, as with set.
+        -q, --quiet  prints only refusals and errors.
+        --dry-run    writes nothing, ever, and prints the same, with "would be written" for
+                     "written"; it meets what the real run meets (a file that cannot be
+                     read or written, every refusal) with the same words and exit status.
+
     names
         Prints every NAME that show prints, by page, with the values it takes and what the
         editor needs before its control can be reached, for example
@@ -156,6 +193,9 @@ EXIT STATUS
     set    0 written (or nothing to change); 1 a setting refused, or undone by a later one;
            2 the file cannot be read, used or written, or the command line is wrong (an
            unknown NAME lists the names).
+    apply  0 every FILE holds the wanted state (written or unchanged); 1 at least one FILE
+           refused; 2 a FILE cannot be read or written, or SETTINGS or the command line is
+           wrong (an unknown name or value names the closest ones: "did you mean").
 
 EXAMPLES
     quillbrook-eep show File/car.eep

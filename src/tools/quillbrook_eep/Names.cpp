@@ -78,7 +78,7 @@ string NamesJson() {
 
 QList<QCommandLineOption> NamesOptions() { return {QCommandLineOption(QStringLiteral("json"))}; }
 
-int NamesCommand(const QCommandLineParser& parser, string& out, string& err, const SetRunner&) {
+int NamesCommand(const QCommandLineParser& parser, string& out, string& err, const EditorCommands&) {
     if (!parser.positionalArguments().isEmpty()) return Usage(err, "names takes no FILE");
     out += parser.isSet(QStringLiteral("json")) ? NamesJson() : NamesText();
     return 0;
@@ -87,7 +87,7 @@ int NamesCommand(const QCommandLineParser& parser, string& out, string& err, con
 QList<QCommandLineOption> HelpOptions() { return {}; }
 
 // help [COMMAND]: lives beside names, the other command about the tool itself.
-int HelpCommand(const QCommandLineParser& parser, string& out, string& err, const SetRunner&) {
+int HelpCommand(const QCommandLineParser& parser, string& out, string& err, const EditorCommands&) {
     const QStringList operands = parser.positionalArguments();
     if (operands.isEmpty()) {
         out += HelpText();

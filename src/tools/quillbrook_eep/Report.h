@@ -36,10 +36,21 @@ std::vector<std::string> DiffLines(const Image& a, const Image& b);
 std::string ChangesText(std::string_view before, std::string_view after, std::string_view fileName,
                         const std::vector<std::string>& asked);
 
+// What apply lists for a file it writes: each setting that changes ("NAME: old -> new", marked
+// "(made by the editor)" where SETTINGS does not name it), then each line whose bytes change for
+// no setting, in check's words and marked the same ("FILE:LINE: [checksum] ... (made by the
+// editor)").
+std::vector<std::string> AppliedChanges(std::string_view before, std::string_view after, std::string_view fileName,
+                                        const std::vector<std::string>& named);
+
 struct SetRequest;
-// The command `set`, which needs the editor's main window: the tool's executable supplies it
-// (SetCommand.h); without it `set` is not available.
-using SetRunner = std::function<int(const SetRequest& request, std::string& out, std::string& err)>;
+struct ApplyRequest;
+// The commands that need the editor's main window, `set` and `apply`: the tool's executable
+// supplies them (SetCommand.h, ApplyCommand.h); without them they are not available.
+struct EditorCommands {
+    std::function<int(const SetRequest& request, std::string& out, std::string& err)> set;
+    std::function<int(const ApplyRequest& request, std::string& out, std::string& err)> apply;
+};
 
 // Every setting's name, values and what its control needs, by page (names); the same as JSON.
 std::string NamesText();
@@ -47,7 +58,7 @@ std::string NamesJson();
 
 // The program: the arguments behind the program's name, in UTF-8 (as main() hands them on every
 // system); what it prints goes to out and err, in UTF-8. Returns the exit status.
-int Run(const std::vector<std::string>& args, std::string& out, std::string& err, const SetRunner& set = {});
+int Run(const std::vector<std::string>& args, std::string& out, std::string& err, const EditorCommands& editor = {});
 
 // The text of --help.
 std::string HelpText();

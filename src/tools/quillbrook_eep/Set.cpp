@@ -15,7 +15,7 @@ QList<QCommandLineOption> SetOptions() {
                                QStringLiteral("OUT"))};
 }
 
-int SetCommandLine(const QCommandLineParser& parser, string& out, string& err, const SetRunner& set) {
+int SetCommandLine(const QCommandLineParser& parser, string& out, string& err, const EditorCommands& editor) {
     QStringList operands = parser.positionalArguments();
     // set FILE NAME=VALUE...
     if (operands.size() < 2) return Usage(err, "set takes FILE and at least one NAME=VALUE");
@@ -33,10 +33,11 @@ int SetCommandLine(const QCommandLineParser& parser, string& out, string& err, c
         }
         request.assignments.push_back(std::move(*parsedAssignment.assignment));
     }
-    if (!set) {
+    if (!editor.set) {
         err += string(kProgram) + ": set is not available in this build\n";
         return 2;
     }
-    return set(request, out, err);}
+    return editor.set(request, out, err);
+}
 
 }  // namespace qb::eep

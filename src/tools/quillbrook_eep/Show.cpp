@@ -50,7 +50,7 @@ string ShowJson(const Image& image, string_view fileName) {
 
 QList<QCommandLineOption> ShowOptions() { return {QCommandLineOption(QStringLiteral("json"))}; }
 
-int ShowCommand(const QCommandLineParser& parser, string& out, string& err, const SetRunner&) {
+int ShowCommand(const QCommandLineParser& parser, string& out, string& err, const EditorCommands&) {
     const QStringList operands = parser.positionalArguments();
     auto utf8 = [](const QString& text) { return text.toStdString(); };
     if (operands.size() != 1) return Usage(err, "show takes one FILE");

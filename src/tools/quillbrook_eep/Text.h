@@ -1,6 +1,7 @@
 #pragma once
 // How quillbrook-eep writes what a file holds: as text that a terminal shows and never obeys,
 // and that is always valid UTF-8.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ std::string Utf8OfBytes(std::string_view bytes);
 // behind a backslash, so that a byte of a file never commands the terminal; quoted, also '"'
 // behind a backslash.
 std::string Escaped(std::string_view utf8, bool quoted);
+// The text that Escaped() wrote, back as it was: \xNN, \\ and (quoted) \" undone. Nothing
+// for a backslash that Escaped() never writes.
+std::optional<std::string> Unescaped(std::string_view text);
 // The text in double quotes, escaped.
 std::string Quote(std::string_view utf8);
 

@@ -14,6 +14,7 @@ const QList<CommandSpec>& CommandSpecs() {
         {"check", CheckOptions, CheckCommand},
         {"diff", DiffOptions, DiffCommand},
         {"set", SetOptions, SetCommandLine},
+        {"apply", ApplyOptions, ApplyCommandLine},
         {"names", NamesOptions, NamesCommand},
         {"help", HelpOptions, HelpCommand},
     };
@@ -24,12 +25,13 @@ int Usage(string& err, const string& problem) {
     err += string(kProgram) + ": " + problem + "\n";
     err += "Usage: " + string(kProgram) +
            " show [--json] FILE | check [-q] [--all] [--json] FILE... | diff FILE1 FILE2 |\n"
-           "       set [--dry-run] [-o OUT] FILE NAME=VALUE... | names [--json] | help [COMMAND]\n";
+           "       set [--dry-run] [-o OUT] FILE NAME=VALUE... |\n"
+           "       apply [--dry-run] [-q] SETTINGS FILE... | names [--json] | help [COMMAND]\n";
     err += "Try '" + string(kProgram) + " --help' for more information.\n";
     return 2;
 }
 
-int Run(const std::vector<string>& args, string& out, string& err, const SetRunner& set) {
+int Run(const std::vector<string>& args, string& out, string& err, const EditorCommands& editor) {
     // The command is the first argument that is no option (nor the value of -o).
     QStringList arguments{QString::fromLatin1(kProgram)};
     for (const string& arg : args) arguments << QString::fromUtf8(arg.data(), static_cast<qsizetype>(arg.size()));
@@ -94,7 +96,7 @@ int Run(const std::vector<string>& args, string& out, string& err, const SetRunn
         const QString& option = unknown.constFirst();
         return Usage(err, name + ": unknown option '" + (option.size() == 1 ? "-" : "--") + option.toStdString() + "'");
     }
-    return spec->run(parser, out, err, set);
+    return spec->run(parser, out, err, editor);
 }
 
 }  // namespace qb::eep

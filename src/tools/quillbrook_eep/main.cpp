@@ -7,13 +7,16 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tools/quillbrook_eep/Assignments.h"
 #include "tools/quillbrook_eep/Report.h"
+#include "tools/quillbrook_eep/Settings.h"
 
 #ifdef QB_EEP_SET_HELPER
+#include "tools/quillbrook_eep/ApplyCommand.h"
 #include "tools/quillbrook_eep/SetCommand.h"
 #else
 #include <QCoreApplication>
@@ -32,9 +35,11 @@ bool WriteAll(std::FILE* stream, const std::string& text) {
 }
 
 #ifndef QB_EEP_SET_HELPER
-// set, run by the helper beside the program (or in the folder the installation puts it in),
-// on the same standard input and outputs; its exit status is the program's.
-int RunSetInHelper(const qb::eep::SetRequest& request, std::string&, std::string& err) {
+// set and apply, run by the helper beside the program (or in the folder the installation puts
+// it in), on the same outputs; its exit status is the program's. The helper gets the standard
+// input, or, given, the bytes to read there instead (apply's SETTINGS, read once already).
+int RunInHelper(const char* command, const QStringList& arguments, const std::optional<std::string>& input,
+                std::string& err) {
     static char name[] = "quillbrook-eep";
     static char* argv[] = {name, nullptr};
     static int argc = 1;
@@ -48,23 +53,44 @@ int RunSetInHelper(const qb::eep::SetRequest& request, std::string&, std::string
     QString helper = here.filePath(helperName);
     if (!QFileInfo(helper).isExecutable()) helper = QDir(here.filePath(QStringLiteral(QB_EEP_HELPER_DIR))).filePath(helperName);
     if (!QFileInfo(helper).isExecutable()) {
-        err += "quillbrook-eep: set needs its helper " + helperName.toStdString() + ", which is not installed\n";
+        err += std::string("quillbrook-eep: ") + command + " needs its helper " + helperName.toStdString() +
+               ", which is not installed\n";
         return 2;
     }
-    QStringList arguments{QStringLiteral("set")};
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    if (!input) process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    process.start(helper, QStringList{QString::fromLatin1(command)} + arguments);
+    if (input && process.waitForStarted(-1)) {
+        process.write(input->data(), static_cast<qint64>(input->size()));
+        process.closeWriteChannel();
+    }
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
+        err += std::string("quillbrook-eep: ") + command + ": " + helper.toStdString() + " failed: " +
+               process.errorString().toStdString() + "\n";
+        return 2;
+    }
+    return process.exitCode();
+}
+
+int RunSetInHelper(const qb::eep::SetRequest& request, std::string&, std::string& err) {
+    QStringList arguments;
     if (request.dryRun) arguments << QStringLiteral("--dry-run");
     if (!request.output.isEmpty()) arguments << QStringLiteral("--output") << request.output;
     arguments << QStringLiteral("--") << request.file;
     for (const qb::eep::Assignment& a : request.assignments) arguments << a.argument;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.setInputChannelMode(QProcess::ForwardedInputChannel);
-    process.start(helper, arguments);
-    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) {
-        err += "quillbrook-eep: set: " + helper.toStdString() + " failed: " + process.errorString().toStdString() + "\n";
-        return 2;
-    }
-    return process.exitCode();
+    return RunInHelper("set", arguments, std::nullopt, err);
+}
+
+// SETTINGS goes to the helper on its standard input, as read here (it may have been the
+// standard input itself).
+int RunApplyInHelper(const qb::eep::ApplyRequest& request, std::string&, std::string& err) {
+    QStringList arguments;
+    if (request.dryRun) arguments << QStringLiteral("--dry-run");
+    if (request.quiet) arguments << QStringLiteral("--quiet");
+    arguments << QStringLiteral("--") << QStringLiteral("-");
+    for (const QString& file : request.files) arguments << file;
+    return RunInHelper("apply", arguments, request.settingsBytes, err);
 }
 #endif
 
@@ -111,9 +137,9 @@ int main(int argc, char** argv) {
     std::string out;
     std::string err;
 #ifdef QB_EEP_SET_HELPER
-    int status = qb::eep::Run(args, out, err, qb::eep::RunSet);
+    int status = qb::eep::Run(args, out, err, {qb::eep::RunSet, qb::eep::RunApply});
 #else
-    int status = qb::eep::Run(args, out, err, RunSetInHelper);
+    int status = qb::eep::Run(args, out, err, {RunSetInHelper, RunApplyInHelper});
 #endif
     if (!WriteAll(stdout, out)) {
         err += "quillbrook-eep: cannot write the output: " + std::string(std::strerror(errno)) + "\n";

@@ -1,0 +1,321 @@
+#include "tools/quillbrook_eep/ApplyCommand.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <set>
+
+#include "image/ImageFile.h"
+#include "records/Captions.h"
+#include "records/Record0Layout.h"
+#include "records/SlotCodes.h"
+#include "records/WarningTable.h"
+#include "tools/quillbrook_eep/EditorSession.h"
+#include "tools/quillbrook_eep/Files.h"
+#include "tools/quillbrook_eep/Report.h"
+
+namespace qb::eep {
+
+namespace {
+
+const Setting* Find(const Image& image, const Settable* setting) {
+    for (const Setting& s : image.settings)
+        if (s.name == setting->name) return &s;
+    return nullptr;
+}
+
+bool Holds(const Image& image, const Wanted& w) {
+    const Setting* s = Find(image, w.setting);
+    return s && s->value == w.value && s->note == w.note;
+}
+
+const Settable* SwitchOf(FieldId field) {
+    for (const Settable& s : Settables())
+        if (s.kind == SettingKind::Switch && s.index == field) return &s;
+    return nullptr;
+}
+
+const Settable* OfKind(SettingKind kind) {
+    for (const Settable& s : Settables())
+        if (s.kind == kind) return &s;
+    return nullptr;
+}
+
+Assignment To(const Settable* setting, std::string_view value) {
+    Assignment a;
+    a.setting = setting;
+    a.value = QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+    a.argument = QString::fromStdString(setting->name) + QLatin1Char('=') + a.value;
+    return a;
+}
+
+// The switches that must be ON before the control of the setting can be reached, in the order
+// they are turned on: those of page 1 before the warning's own.
+std::vector<const Settable*> SwitchesNeeded(const Settable& setting) {
+    switch (setting.kind) {
+        case SettingKind::Level: return {SwitchOf(static_cast<FieldId>(setting.index - 1))};
+        case SettingKind::GreetingLine: return {SwitchOf(kGreeting)};
+        case SettingKind::CanRow: return {SwitchOf(kCanDongle)};
+        case SettingKind::WarningSwitch: return {SwitchOf(kWarning)};
+        case SettingKind::Temperature: return {SwitchOf(kWarning), OfKind(SettingKind::WarningSwitch)};
+        default: return {};
+    }
+}
+
+// One file brought to the wanted state in the editor's window.
+class FileRun {
+public:
+    FileRun(Session& editor, const WantedState& state) : editor_(editor), state_(state) {}
+
+    // Makes the changes; the refusals, one "NAME: VALUE: why" each, empty when every wanted
+    // setting holds in the lines about to be saved.
+    std::vector<string> BringToState();
+
+private:
+    Image Now() const { return Analyse(editor_.BytesToSave()); }
+    // Changes the setting through its control, unless it holds already; a refusal is kept.
+    void Make(const Wanted& w) {
+        if (refused_.count(w.setting) || Holds(Now(), w)) return;
+        Drive(w, *w.change);
+    }
+    void Drive(const Wanted& w, const Assignment& change) {
+        if (const auto why = editor_.Apply(change)) Refuse(w, *why);
+    }
+    void Refuse(const Wanted& w, const string& why) {
+        if (!refused_.insert(w.setting).second) return;
+        refusals_.push_back(w.given + ": " + why);
+    }
+    // Sets a switch that no wanted setting names, for a while: true when it was changed.
+    bool SetSwitch(const Settable* setting, std::string_view value) {
+        const Setting* now = Find(Now(), setting);
+        if (now && now->value == value) return false;
+        return !editor_.Apply(To(setting, value));
+    }
+
+    Session& editor_;
+    const WantedState& state_;
+    std::set<const Settable*> refused_;
+    std::vector<string> refusals_;
+};
+
+std::vector<string> FileRun::BringToState() {
+    const Image opened = Now();
+    const string on(kOnCaption);
+    const string off(kOffCaption);
+    std::vector<const Wanted*> todo;  // what a control must change, in show's order
+    for (const Wanted& w : state_.settings)
+        if (w.change && !Holds(opened, w)) todo.push_back(&w);
+    const auto wanted = [&](SettingKind kind) {
+        std::vector<const Wanted*> list;
+        for (const Wanted* w : todo)
+            if (w->setting->kind == kind) list.push_back(w);
+        return list;
+    };
+    const Wanted* start = state_.Find(OfKind(SettingKind::Start));
+    const string mod2(StartCaption(StartMode::Mod2));
+
+    // Two slotsWanted cannot show one value: the editor offers a value only to one of them.
+    for (const Wanted* w : wanted(SettingKind::Slot)) {
+        for (const Wanted& other : state_.settings) {
+            if (&other == w) break;
+            if (other.setting->kind == SettingKind::Slot && other.value == w->value && w->value != kDeaktiviert) {
+                Refuse(*w, "two slotsWanted cannot show one value, and " + other.setting->name + " is to show " + w->value);
+                Refuse(other, "two slotsWanted cannot show one value, and " + w->setting->name + " is to show " + w->value);
+            }
+        }
+    }
+
+    // 1. What must be ON to reach the controls behind it is turned on.
+    std::vector<const Settable*> turnedOn;
+    for (const Settable& s : Settables()) {
+        if (s.kind != SettingKind::Switch && s.kind != SettingKind::WarningSwitch) continue;
+        const bool needed = std::any_of(todo.begin(), todo.end(), [&](const Wanted* w) {
+            const auto switches = SwitchesNeeded(*w->setting);
+            return std::find(switches.begin(), switches.end(), &s) != switches.end();
+        });
+        if (needed && SetSwitch(&s, on)) turnedOn.push_back(&s);
+    }
+    // Slots 1 and 2 take a value only while the start behaviour is not Mod 2.
+    const Setting* startNow = Find(opened, OfKind(SettingKind::Start));
+    if (start && start->change && startNow && startNow->value == mod2 && start->value != mod2) Make(*start);
+
+    // 2. The slotsWanted: those that change are emptied first, so that a value one of them gives up
+    // is free for another; Mod 2 then puts its own values into slotsWanted 1 and 2; then each takes
+    // its value.
+    const std::vector<const Wanted*> slotsWanted = wanted(SettingKind::Slot);
+    for (const Wanted* w : slotsWanted) {
+        const Setting* now = Find(Now(), w->setting);
+        if (!refused_.count(w->setting) && now && now->value != kDeaktiviert) editor_.Apply(To(w->setting, kDeaktiviert));
+    }
+    if (start && start->change && start->value == mod2) Make(*start);
+    for (const Wanted* w : slotsWanted) Make(*w);
+
+    // 3. The values behind the switches, and the start behaviour.
+    for (const Wanted* w : todo) {
+        const SettingKind kind = w->setting->kind;
+        if (kind == SettingKind::Level || kind == SettingKind::GreetingLine || kind == SettingKind::CanRow ||
+            kind == SettingKind::Temperature || kind == SettingKind::Start)
+            Make(*w);
+    }
+
+    // 4. Every switch as wanted, the warning's own before the page-1 switch that shows its page;
+    // one turned on only to reach a control goes back to what the file had.
+    std::vector<const Settable*> switches{OfKind(SettingKind::WarningSwitch)};
+    for (const Settable& s : Settables())
+        if (s.kind == SettingKind::Switch) switches.push_back(&s);
+    for (const Settable* s : switches) {
+        if (const Wanted* w = state_.Find(s); w && w->change)
+            Make(*w);
+        else if (std::find(turnedOn.begin(), turnedOn.end(), s) != turnedOn.end())
+            SetSwitch(s, off);
+    }
+
+    // 5. Every wanted setting read back from the lines about to be saved.
+    const Image result = Now();
+    const Setting* startResult = Find(result, OfKind(SettingKind::Start));
+    for (const Wanted& w : state_.settings) {
+        if (refused_.count(w.setting) || Holds(result, w)) continue;
+        const Setting* s = Find(result, w.setting);
+        const string is = s ? s->Text() : string("missing");
+        if (!w.note.empty())
+            Refuse(w, "the editor keeps such a value where it finds it but never makes it (the file has " + is + ")");
+        else if (w.setting->name == kVersionName)
+            Refuse(w, "no control sets it: the editor keeps the file's " + is);
+        else if (w.setting->kind == SettingKind::Fixed)
+            Refuse(w, "the editor takes it from its table for " + string(warning::kTemperatureName) + ": it is " + is);
+        else if (w.setting->kind == SettingKind::Slot && w.setting->index <= 2 && startResult && startResult->value == mod2)
+            Refuse(w, FieldName(kStartBehaviour) + "=" + mod2 + " puts " + is + " into it");
+        else
+            Refuse(w, "the editor leaves it at " + is);
+    }
+    // What SETTINGS does not name stays as the file had it (the values that the editor derives
+    // from others aside).
+    for (const Settable& setting : Settables()) {
+        if (state_.Find(&setting) || setting.kind == SettingKind::Fixed) continue;
+        const Setting* before = Find(opened, &setting);
+        const Setting* after = Find(result, &setting);
+        if (before && after && before->Text() != after->Text())
+            refusals_.push_back(setting.name + " (not in SETTINGS) would change from " + before->Text() + " to " +
+                                after->Text());
+    }
+    return refusals_;
+}
+
+int Worse(int a, int b) {
+    const auto rank = [](int status) { return status == 2 ? 3 : status; };
+    return rank(a) >= rank(b) ? a : b;
+}
+
+}  // namespace
+
+int RunApply(const ApplyRequest& request, string& out, string& err) {
+    const ParsedSettings parsed = ParseSettings(request.settingsBytes, Utf8(request.settingsName));
+    if (!parsed.state) {
+        err += parsed.errors;
+        return 2;
+    }
+    const WantedState& state = *parsed.state;
+    std::vector<string> named;
+    for (const Wanted& w : state.settings) named.push_back(w.setting->name);
+
+    const EditorApplication application;
+    if (!application.ok) {
+        err += string(kProgram) + ": apply needs a widget application\n";
+        return 2;
+    }
+    // --dry-run opens copies in a scratch folder, and only those: the editor never learns a
+    // FILE's name, so nothing it does can reach one.
+    const QString temporaryFiles = QDir::tempPath();
+    std::optional<QTemporaryDir> scratch;
+    if (request.dryRun) {
+        scratch.emplace(temporaryFiles + QStringLiteral("/quillbrook-eep-XXXXXX"));
+        if (temporaryFiles.isEmpty() || !QFileInfo(temporaryFiles).isDir() || !scratch->isValid()) {
+            err += string(kProgram) + ": cannot make a scratch folder for --dry-run; nothing written\n";
+            return 2;
+        }
+    }
+
+    ToolPrompts prompts(err, string());
+    auto editor = std::make_unique<Session>(prompts);
+    int status = 0;
+    for (std::size_t n = 0; n < request.files.size(); ++n) {
+        const QString& given = request.files[n];
+        const string shown = Utf8(given);
+        const QString file = SystemName(given);
+        const ImageBytes original = ReadImageBytes(file);
+        if (!original.ok) {
+            err += CannotOpen(shown, original.error);
+            status = Worse(status, 2);
+            continue;
+        }
+        // A file that the editor refuses never reaches it (an image of another device ends the
+        // editor).
+        const Image before = Analyse(original.bytes);
+        if (const auto refusals = Refusals(before); !refusals.empty()) {
+            out += shown + ": refused\n  the editor refuses the file: " + refusals.front()->refusal + "\n";
+            status = Worse(status, 1);
+            continue;
+        }
+        QString opened = file;
+        if (request.dryRun) {
+            opened = QDir(scratch->path()).filePath(QString::number(n) + QLatin1Char('-') + QFileInfo(file).fileName());
+            QFile copy(opened);
+            if (!copy.open(QIODevice::WriteOnly) ||
+                copy.write(original.bytes.data(), static_cast<qint64>(original.bytes.size())) !=
+                    static_cast<qint64>(original.bytes.size()) ||
+                !copy.flush()) {
+                err += string(kProgram) + ": " + shown + ": cannot make a scratch copy for --dry-run; nothing written\n";
+                status = Worse(status, 2);
+                continue;
+            }
+        }
+        if (editor->Ended()) editor = std::make_unique<Session>(prompts);
+        editor->Reset();
+        prompts.ForFile(shown);
+        prompts.ShowPathAs(opened, given);
+        if (!editor->Open(opened)) {
+            out += shown + ": refused\n  the editor refuses the file\n";
+            status = Worse(status, 1);
+            continue;
+        }
+        const std::vector<string> refusals = FileRun(*editor, state).BringToState();
+        if (!refusals.empty()) {
+            out += shown + ": refused\n";
+            for (const string& why : refusals) out += "  " + why + "\n";
+            status = Worse(status, 1);
+            continue;
+        }
+        const string result = editor->BytesToSave();
+        if (result == original.bytes) {
+            // The same bytes need no write: the file stays as it is, with its time stamp.
+            if (!request.quiet) out += shown + ": unchanged\n";
+            continue;
+        }
+        if (const QString why = WriteProblem(file); !why.isEmpty()) {
+            err += string(kProgram) + ": " + shown + ": cannot write: " + Utf8(why) + "; nothing written\n";
+            status = Worse(status, 2);
+            continue;
+        }
+        if (!request.dryRun) {
+            // Success is the file holding the bytes the editor meant to write.
+            const bool saved = editor->Save();
+            const ImageBytes written = ReadImageBytes(file);
+            if (!saved || !written.ok || written.bytes != result) {
+                err += string(kProgram) + ": " + shown + ": the editor could not write it" +
+                       (saved ? "; the file does not hold what was written\n" : "; it is left as it was\n");
+                status = Worse(status, 2);
+                continue;
+            }
+        }
+        if (request.quiet) continue;
+        const std::vector<string> changes = AppliedChanges(original.bytes, result, shown, named);
+        out += shown + (request.dryRun ? ": would be written (" : ": written (") + std::to_string(changes.size()) +
+               (changes.size() == 1 ? " change)\n" : " changes)\n");
+        for (const string& line : changes) out += "  " + line + "\n";
+    }
+    return status;
+}
+
+}  // namespace qb::eep

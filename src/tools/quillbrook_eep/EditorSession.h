@@ -1,0 +1,222 @@
+#pragma once
+// The editor's own main window without a display, and the user's hands on it: what `set` and
+// `apply` drive. A message box is printed, a file dialog answered with the file the command
+// names; every change is made by a click or a key on the control a user would use.
+#include <QApplication>
+#include <QDir>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include "image/ImageFile.h"
+#include "lifecycle/StartState.h"
+#include "records/Captions.h"
+#include "records/Record0Layout.h"
+#include "tools/quillbrook_eep/Files.h"
+#include "tools/quillbrook_eep/Image.h"
+#include "tools/quillbrook_eep/Assignments.h"
+#include "ui/Prompts.h"
+#include "ui/U_Tavrin.h"
+
+namespace qb::eep {
+
+using std::string;
+using namespace qb::record0;
+
+inline string Utf8(const QString& text) { return text.toStdString(); }
+
+// The dialogs of an editor without a display: a message box is printed on the error output and
+// answered with OK, the overwrite question is answered with OK, the open dialog chooses the
+// file and the save dialog the output file. The About box is never shown.
+class ToolPrompts : public IPrompts {
+public:
+    ToolPrompts(string& err, string fileShown) : err_(err), fileShown_(std::move(fileShown)) {}
+
+    // The file that messages are about from now on, as the user named it; the paths shown as
+    // names are forgotten.
+    void ForFile(string fileShown) {
+        fileShown_ = std::move(fileShown);
+        shownAs_.clear();
+    }
+
+    std::optional<QString> openAnswer;
+    std::optional<QString> saveAnswer;
+    // Message boxes shown so far (questions not counted).
+    int shown = 0;
+
+    // A path of the editor's that messages name as the user named it: the file as the system
+    // resolved it (or the copy that --dry-run works on) as FILE, the output file as OUT.
+    void ShowPathAs(const QString& path, const QString& name) { shownAs_.push_back({path, name}); }
+
+    bool Message(QWidget*, const MessageRequest& request) override {
+        if (request.icon == MsgIcon::Question) return true;
+        ++shown;
+        QString text = request.text;
+        for (const auto& [path, name] : shownAs_) {
+            text.replace(path, name);
+            text.replace(QDir::toNativeSeparators(path), name);
+        }
+        err_ += string(kProgram) + ": " + fileShown_ + ": editor: " +
+                (request.title.isEmpty() ? string() : Utf8(request.title) + ": ") + Utf8(text) + "\n";
+        return true;
+    }
+    std::optional<QString> OpenFileName(QWidget*, const FileDialogRequest&) override { return Take(openAnswer); }
+    std::optional<QString> SaveFileName(QWidget*, const FileDialogRequest&) override { return Take(saveAnswer); }
+    void ShowModal(QDialog*) override {}
+
+private:
+    static std::optional<QString> Take(std::optional<QString>& answer) {
+        std::optional<QString> taken = std::move(answer);
+        answer.reset();
+        return taken;
+    }
+
+    string& err_;
+    string fileShown_;
+    std::vector<std::pair<QString, QString>> shownAs_;
+};
+
+// A freshly started editor and the user's hands on it.
+class Session {
+public:
+    explicit Session(ToolPrompts& prompts);
+    ~Session();
+
+    // The window as a freshly started editor shows it, before any file was opened.
+    void Reset();
+    // Whether the program has ended (the editor ends it on an image of another device); the
+    // window then takes no more files.
+    bool Ended() const { return ended_; }
+
+    // "Datei öffnen" with the file chosen in the dialog; false when the editor refuses it.
+    bool Open(const QString& path) {
+        const int before = prompts_.shown;
+        prompts_.openAnswer = path;
+        Command([this] { form_.HEXDateiffnen1Click(); });
+        return prompts_.shown == before && !ended_ && form_.CurrentFileName == path &&
+               form_.HEXDateispeichern1->isEnabled();
+    }
+
+    // Makes one change as a user does; why it cannot be made, or nothing when it is made and
+    // stored.
+    std::optional<string> Apply(const Assignment& a) {
+        const int before = prompts_.shown;
+        std::optional<string> refused = Drive(a);
+        if (refused) return refused;
+        if (prompts_.shown != before) return string("the editor reports an error");
+        return Stored(a);
+    }
+
+    // "Datei speichern", the overwrite question answered with OK; false when nothing was written.
+    bool Save() {
+        const int before = prompts_.shown;
+        Command([this] { form_.HEXDateispeichern1Click(); });
+        return Written(before);
+    }
+    // "Datei speichern unter ..." to the file, the overwrite question answered with OK.
+    bool SaveAs(const QString& path) {
+        const int before = prompts_.shown;
+        prompts_.saveAnswer = path;
+        Command([this] { form_.HEXDateispeichernunter1Click(); });
+        return Written(before) && form_.CurrentFileName == path;
+    }
+
+    // The bytes that "Datei speichern" would write now.
+    string BytesToSave() const { return JoinImageLines(form_.Image.ListBox2()); }
+
+    // Whether the lines about to be saved hold the value; why not, when they do not.
+    std::optional<string> Stored(const Assignment& a) const;
+    // The setting's value in the lines about to be saved, as show lists it.
+    string Shown(const Assignment& a) const {
+        for (const Setting& s : Analyse(BytesToSave()).settings)
+            if (s.name == a.setting->name) return s.Text();
+        return {};
+
+    }
+
+private:
+    void Command(const std::function<void()>& command) { form_.RunCommand(command); }
+    bool Written(int before) const {
+        return prompts_.shown == before && form_.Image.ListBox2().empty() && !form_.HEXDateispeichern1->isEnabled();
+    }
+
+    // --- the user's hands
+    void Click(QAbstractButton* button) {
+        Command([button] { button->click(); });
+    }
+    void Slide(QScrollBar* bar, int position) {
+        Command([bar, position] { bar->setValue(position); });
+    }
+    static void Key(QWidget* target, int key, const QString& text) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(target, &release);
+    }
+    static void ClickInto(QWidget* target) {
+        const QPointF at = QRectF(target->rect()).center();
+        const QPointF global = target->mapToGlobal(at);
+        QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &release);
+    }
+    // Qt's key code for a typed character: the code of its capital for Latin-1 characters.
+    static int KeyOf(QChar ch) {
+        const char16_t upper = ch.toUpper().unicode();
+        return upper >= 0x20 && upper <= 0xFF ? int(upper) : int(Qt::Key_unknown);
+    }
+
+    // Brings a page to the front as a click on its tab does; false when its tab is hidden.
+    bool ShowPage(QWidget* sheet) {
+        if (!form_.IsTabShown(sheet)) return false;
+        if (form_.PageControl1->currentWidget() != sheet) form_.PageControl1->setCurrentWidget(sheet);
+        return true;
+    }
+    // Why the user cannot reach the control: its page's tab, or the control itself, is hidden,
+    // or the control is disabled. Nothing when it can be used.
+    std::optional<string> Reach(QWidget* sheet, QWidget* control, const string& whyHidden, const string& whyDisabled) {
+        if (!ShowPage(sheet)) return whyHidden;
+        if (!control->isVisibleTo(&form_)) return whyHidden;
+        if (!control->isEnabled()) return whyDisabled;
+        return std::nullopt;
+    }
+    string PageHidden(int page, FieldId by) const {
+        return "the page \"" + string(kPageTitles[static_cast<std::size_t>(page)]) + "\" is hidden while " +
+               FieldName(by) + " is " + string(kOffCaption);
+    }
+
+    std::optional<string> Drive(const Assignment& a);
+    std::optional<string> DriveSlot(const Assignment& a);
+    std::optional<string> DriveGreeting(const Assignment& a);
+
+    ToolPrompts& prompts_;
+    TF_Tavrin form_;
+    std::unique_ptr<TStartState> start_;
+    bool ended_ = false;
+};
+
+// The application object that the editor's widgets need, on the offscreen platform whatever
+// QT_QPA_PLATFORM says; nothing when one exists already. Qt's own messages (a missing font, a
+// platform note) are kept from the tool's user while the returned guard lives.
+struct EditorApplication {
+    std::unique_ptr<QApplication> app;
+    QtMessageHandler previousHandler = nullptr;
+    bool ok = true;  // false when the application object there is no widget application
+    EditorApplication();
+    ~EditorApplication();
+    EditorApplication(const EditorApplication&) = delete;
+    EditorApplication& operator=(const EditorApplication&) = delete;
+};
+
+}  // namespace qb::eep

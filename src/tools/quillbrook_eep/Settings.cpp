@@ -1,0 +1,220 @@
+// Reading SETTINGS: show's text form or its JSON form, into a wanted state.
+#include "tools/quillbrook_eep/Settings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <algorithm>
+
+#include "records/Captions.h"
+#include "tools/quillbrook_eep/Text.h"
+
+namespace qb::eep {
+
+using std::string;
+using std::string_view;
+
+const Wanted* WantedState::Find(const Settable* setting) const {
+    for (const Wanted& w : settings)
+        if (w.setting == setting) return &w;
+    return nullptr;
+}
+
+namespace {
+
+string Trimmed(string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    return string(text);
+}
+
+// "did you mean "X" or "Y"?" for the closest of the candidates; empty when none is close.
+string DidYouMean(const std::vector<string>& closest) {
+    if (closest.empty()) return {};
+    string out = "; did you mean ";
+    for (std::size_t i = 0; i < closest.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == closest.size() ? " or " : ", ") + ("\"" + closest[i] + "\"");
+    return out + "?";
+}
+
+class Reader {
+public:
+    explicit Reader(string_view name) : name_(name) {}
+
+    // One setting of SETTINGS: its name and the value with its note as show's reader tells them.
+    void Add(int line, const string& name, const string& value, const string& note, const string& given) {
+        const Settable* setting = FindSetting(QString::fromStdString(name));
+        if (!setting) {
+            Problem(line, "unknown setting \"" + Escaped(name, true) + "\"" + DidYouMean(ClosestNames(name)));
+            return;
+        }
+        Wanted w;
+        w.setting = setting;
+        w.given = given;
+        w.value = value;
+        w.note = note;
+        if (note.empty() && setting->kind != SettingKind::Fixed) {
+            ParsedAssignment parsed = ParseAssignment(QString::fromStdString(setting->name + "=" + value));
+            if (!parsed.assignment) {
+                Problem(line, "\"" + Escaped(value, true) + "\" is no value of " + setting->name +
+                                  DidYouMean(ClosestValues(*setting, value)) + " (" + parsed.error + ")");
+                return;
+            }
+            if (const auto range = Range(*setting);
+                range && (parsed.assignment->number < range->from || parsed.assignment->number > range->to)) {
+                Problem(line, setting->name + " " + Escaped(value, false) + " is outside " + std::to_string(range->from) +
+                                  " to " + std::to_string(range->to) + (range->unit.empty() ? "" : " " + range->unit));
+                return;
+            }
+            // The value as show's reader tells it: "on" is ON, a greeting line in capitals.
+            w.value = ShownValue(*parsed.assignment).toStdString();
+            w.change = std::move(parsed.assignment);
+        }
+        for (const Wanted& other : state_.settings) {
+            if (other.setting != setting) continue;
+            if (other.value != w.value || other.note != w.note)
+                Problem(line, setting->name + " is wanted twice, differently: \"" + other.given + "\" and \"" + given + "\"");
+            return;
+        }
+        state_.settings.push_back(std::move(w));
+    }
+
+    void Problem(int line, const string& text) {
+        errors_ += string(name_) + (line > 0 ? ":" + std::to_string(line) : string()) + ": " + text + "\n";
+    }
+
+    ParsedSettings Result() {
+        ParsedSettings result;
+        if (!errors_.empty()) {
+            result.errors = errors_;
+            return result;
+        }
+        // In show's order, whatever the order of SETTINGS.
+        std::stable_sort(state_.settings.begin(), state_.settings.end(),
+                         [](const Wanted& a, const Wanted& b) { return a.setting < b.setting; });
+        result.state = std::move(state_);
+        return result;
+    }
+
+private:
+    string_view name_;
+    WantedState state_;
+    string errors_;
+};
+
+// The page titles as show prints them.
+bool IsPageTitle(const string& text) {
+    return std::any_of(kPageTitles.begin(), kPageTitles.end(), [&](string_view title) { return title == text; });
+}
+
+void ReadText(Reader& reader, string_view bytes) {
+    int number = 0;
+    std::size_t start = 0;
+    while (start <= bytes.size()) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == string_view::npos) end = bytes.size();
+        const string line = Trimmed(bytes.substr(start, end - start));
+        start = end + 1;
+        ++number;
+        if (line.empty() || line[0] == '#') continue;
+        const std::size_t colon = line.find(':');
+        if (colon == string::npos) {
+            if (IsPageTitle(line)) continue;
+            std::vector<string> titles(kPageTitles.begin(), kPageTitles.end());
+            reader.Problem(number, "\"" + Escaped(line, true) + "\" is neither a page title nor NAME: VALUE" +
+                                       DidYouMean(ClosestOf(line, titles)));
+            continue;
+        }
+        const string name = Trimmed(line.substr(0, colon));
+        string rest = Trimmed(line.substr(colon + 1));
+        string value;
+        string note;
+        // A greeting line is quoted (its own characters escaped); any value may be followed by
+        // " (note)".
+        std::size_t after = 0;
+        if (!rest.empty() && rest[0] == '"') {
+            std::size_t close = 1;
+            while (close < rest.size() && rest[close] != '"') close += rest[close] == '\\' ? 2 : 1;
+            if (close >= rest.size()) {
+                reader.Problem(number, name + ": the value's closing \" is missing");
+                continue;
+            }
+            const auto text = Unescaped(string_view(rest).substr(1, close - 1));
+            if (!text) {
+                reader.Problem(number, name + ": a backslash that is not \\\\, \\\" or \\xNN");
+                continue;
+            }
+            value = *text;
+            after = close + 1;
+        } else {
+            const bool noteOnly = !rest.empty() && rest[0] == '(' && rest.back() == ')';
+            std::size_t cut = noteOnly ? 0 : rest.find(" (");
+            if (cut == string::npos || rest.back() != ')') cut = rest.size();
+            const auto text = Unescaped(string_view(rest).substr(0, cut));
+            if (!text) {
+                reader.Problem(number, name + ": a backslash that is not \\\\ or \\xNN");
+                continue;
+            }
+            value = *text;
+            after = cut;
+        }
+        const string tail = Trimmed(string_view(rest).substr(after));
+        if (!tail.empty()) {
+            if (tail.front() != '(' || tail.back() != ')') {
+                reader.Problem(number, name + ": \"" + Escaped(tail, true) + "\" after the value is no (note)");
+                continue;
+            }
+            note = tail.substr(1, tail.size() - 2);
+        }
+        reader.Add(number, name, value, note, name + ": " + rest);
+    }
+}
+
+void ReadJson(Reader& reader, string_view bytes) {
+    QJsonParseError error{};
+    const QJsonDocument document =
+        QJsonDocument::fromJson(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), &error);
+    if (error.error != QJsonParseError::NoError) {
+        reader.Problem(0, "not JSON as show --json prints it: " + error.errorString().toStdString() + " at offset " +
+                              std::to_string(error.offset));
+        return;
+    }
+    const QJsonValue pages = document.object().value(QStringLiteral("pages"));
+    if (!pages.isArray()) {
+        reader.Problem(0, "not JSON as show --json prints it: it has no \"pages\" list");
+        return;
+    }
+    for (const QJsonValue page : pages.toArray()) {
+        for (const QJsonValue entry : page.toObject().value(QStringLiteral("settings")).toArray()) {
+            const QJsonObject s = entry.toObject();
+            const QJsonValue name = s.value(QStringLiteral("name"));
+            const QJsonValue value = s.value(QStringLiteral("value"));
+            const QJsonValue note = s.value(QStringLiteral("note"));
+            if (!name.isString() || !value.isString() || !(note.isString() || note.isNull() || note.isUndefined())) {
+                reader.Problem(0, "a setting without a \"name\" and a \"value\" string: " +
+                                      QJsonDocument(s).toJson(QJsonDocument::Compact).toStdString());
+                continue;
+            }
+            const string n = name.toString().toStdString();
+            const string v = value.toString().toStdString();
+            const string t = note.toString().toStdString();
+            reader.Add(0, n, v, t, n + ": " + v + (t.empty() ? "" : " (" + t + ")"));
+        }
+    }
+}
+
+}  // namespace
+
+ParsedSettings ParseSettings(string_view bytes, string_view name) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);  // a byte-order mark
+    Reader reader(name);
+    const string start = Trimmed(bytes.substr(0, std::min<std::size_t>(bytes.size(), 64)));
+    if (!start.empty() && start[0] == '{')
+        ReadJson(reader, bytes);
+    else
+        ReadText(reader, bytes);
+    return reader.Result();
+}
+
+}  // namespace qb::eep

@@ -1,0 +1,50 @@
+#pragma once
+// SETTINGS of `quillbrook-eep apply`: a wanted state in the words of `show`, read from what show
+// prints (its text form, any subset of its lines, with # comments) or from its --json form.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/quillbrook_eep/Assignments.h"
+
+namespace qb::eep {
+
+// One setting of the wanted state.
+struct Wanted {
+    const Settable* setting = nullptr;
+    std::string given;  // "NAME: VALUE" as SETTINGS words it, for messages (UTF-8)
+    // The value as show's reader tells it (Setting::value and Setting::note): the setting holds
+    // in a file where both are the same. A value with a note is one the editor keeps where it
+    // finds it but never makes.
+    std::string value;
+    std::string note;
+    // The change through the editor that makes the setting hold: for a value without a note of
+    // a setting that a control sets.
+    std::optional<Assignment> change;
+};
+
+struct WantedState {
+    std::vector<Wanted> settings;  // in show's order, each setting at most once
+    // Whether the setting of the name is wanted, and as what.
+    const Wanted* Find(const Settable* setting) const;
+};
+
+// The wanted state of SETTINGS, or why SETTINGS is wrong: one "NAME:LINE: problem" line per
+// problem (an unknown name or value names the closest ones: "did you mean ...?").
+struct ParsedSettings {
+    std::optional<WantedState> state;
+    std::string errors;  // UTF-8 lines
+};
+ParsedSettings ParseSettings(std::string_view bytes, std::string_view name);
+
+// What `apply` is asked to do.
+struct ApplyRequest {
+    QString settingsName;       // SETTINGS as given ("-": the standard input)
+    std::string settingsBytes;  // what it holds
+    std::vector<QString> files;  // FILE... as given
+    bool dryRun = false;
+    bool quiet = false;
+};
+
+}  // namespace qb::eep
