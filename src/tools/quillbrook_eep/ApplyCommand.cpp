@@ -121,8 +121,8 @@ std::vector<string> FileRun::BringToState() {
         for (const Wanted& other : state_.settings) {
             if (&other == w) break;
             if (other.setting->kind == SettingKind::Slot && other.value == w->value && w->value != kDeaktiviert) {
-                Refuse(*w, "two slotsWanted cannot show one value, and " + other.setting->name + " is to show " + w->value);
-                Refuse(other, "two slotsWanted cannot show one value, and " + w->setting->name + " is to show " + w->value);
+                Refuse(*w, "two slots cannot show one value, and " + other.setting->name + " is to show " + w->value);
+                Refuse(other, "two slots cannot show one value, and " + w->setting->name + " is to show " + w->value);
             }
         }
     }
@@ -149,8 +149,11 @@ std::vector<string> FileRun::BringToState() {
         const Setting* now = Find(Now(), w->setting);
         if (!refused_.count(w->setting) && now && now->value != kDeaktiviert) editor_.Apply(To(w->setting, kDeaktiviert));
     }
-    if (start && start->change && start->value == mod2) Make(*start);
-    for (const Wanted* w : slotsWanted) Make(*w);
+    const bool toMod2 = start && start->change && start->value == mod2;
+    if (toMod2) Make(*start);
+    // Mod 2 decides slots 1 and 2 itself: whether it gives them what is wanted is read back below.
+    for (const Wanted* w : slotsWanted)
+        if (!(toMod2 && w->setting->index <= 2)) Make(*w);
 
     // 3. The values behind the switches, and the start behaviour.
     for (const Wanted* w : todo) {
@@ -190,10 +193,13 @@ std::vector<string> FileRun::BringToState() {
         else
             Refuse(w, "the editor leaves it at " + is);
     }
-    // What SETTINGS does not name stays as the file had it (the values that the editor derives
-    // from others aside).
+    // What SETTINGS does not name stays as the file had it: the values that the editor derives
+    // from others aside (the raw value from the temperature, slots 1 and 2 from Mod 2).
+    const Setting* startOpened = Find(opened, OfKind(SettingKind::Start));
+    const bool becameMod2 = startResult && startOpened && startResult->value == mod2 && startOpened->value != mod2;
     for (const Settable& setting : Settables()) {
         if (state_.Find(&setting) || setting.kind == SettingKind::Fixed) continue;
+        if (becameMod2 && setting.kind == SettingKind::Slot && setting.index <= 2) continue;
         const Setting* before = Find(opened, &setting);
         const Setting* after = Find(result, &setting);
         if (before && after && before->Text() != after->Text())

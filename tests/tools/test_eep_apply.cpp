@@ -1,0 +1,433 @@
+// quillbrook-eep apply: images that a user made in the editor are brought to each other's state;
+// every refusal is told and leaves its file as it was; the result for a file depends on nothing
+// but the file and SETTINGS.
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+#include <algorithm>
+#include <random>
+
+#include "records/Greeting.h"
+#include "support/FormFixture.h"
+#include "tools/EepImages.h"
+#include "tools/quillbrook_eep/ApplyCommand.h"
+#include "tools/quillbrook_eep/Report.h"
+#include "tools/quillbrook_eep/SetCommand.h"
+#include "ui/Page1General.h"
+#include "ui/Page2Greeting.h"
+#include "ui/Page3Can.h"
+#include "ui/Page4Warning.h"
+
+using qbtest::FormFixture;
+using namespace qbtest::eep;
+using Args = std::vector<std::string>;
+
+namespace {
+
+struct Result {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+// quillbrook-eep with its arguments, in this process.
+Result Tool(const Args& args) {
+    Result r;
+    r.status = qb::eep::Run(args, r.out, r.err, {qb::eep::RunSet, qb::eep::RunApply});
+    return r;
+}
+
+std::string Path(const QString& path) { return path.toStdString(); }
+
+// A setting of an image as show lists it.
+std::string SettingText(const std::string& bytes, const std::string& name) {
+    for (const qb::eep::Setting& s : qb::eep::Analyse(bytes).settings)
+        if (s.name == name) return s.Text();
+    return "(no such setting)";
+}
+
+// A user who makes random edits in the editor's window: each step picks one of the controls that
+// the window shows and lets use, brings its page to the front with a click on the tab, and
+// clicks, slides, picks or types as a user does.
+class RandomUser {
+public:
+    RandomUser(FormFixture& fx, std::mt19937& random) : fx_(fx), random_(random) {}
+
+    void Edit(int steps) {
+        for (int done = 0; done < steps;) done += Step() ? 1 : 0;
+    }
+
+private:
+    TF_Tavrin& F() { return fx_.F(); }
+    int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+
+    bool Usable(QWidget* sheet, QWidget* control) {
+        if (!F().IsTabShown(sheet)) return false;
+        Front(sheet);
+        return control->isVisible() && control->isEnabled();
+    }
+    void Front(QWidget* sheet) {
+        if (F().PageControl1->currentWidget() == sheet) return;
+        QTabBar* tabs = F().PageControl1->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(F().PageControl1->indexOf(sheet)).center());
+    }
+    bool Click(QWidget* sheet, QAbstractButton* button) {
+        if (!Usable(sheet, button)) return false;
+        QTest::mouseClick(button, Qt::LeftButton);
+        return true;
+    }
+    bool Slide(QWidget* sheet, QScrollBar* bar) {
+        if (!Usable(sheet, bar)) return false;
+        const int to = bar->minimum() + Pick(bar->maximum() - bar->minimum() + 1);
+        while (bar->value() < to) bar->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        while (bar->value() > to) bar->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        return true;
+    }
+    bool Type(QLineEdit* edit) {
+        if (!Usable(F().TabSheet2, edit)) return false;
+        static const QString allowed = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcxyz0123456789 *+-.:=");
+        QString text;
+        for (int n = Pick(9); n > 0; --n) text += allowed[Pick(static_cast<int>(allowed.size()))];
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
+        else
+            QTest::keyClicks(edit, text);
+        return true;
+    }
+    // "+" of a slot, then a double click on one of the values the choice list offers.
+    bool PickSlotValue(int slot) {
+        QAbstractButton* plus = F().Page1->PlusButton[static_cast<std::size_t>(slot)];
+        if (!Click(F().TabSheet1, plus)) return false;
+        QListWidget* list = F().ListBox1;
+        if (!list->isVisible() || list->count() == 0) return true;
+        const QPoint at = list->visualItemRect(list->item(Pick(list->count()))).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+        return true;
+    }
+
+    bool Step() {
+        TPage1General& p1 = *F().Page1;
+        const std::vector<std::pair<QRadioButton*, QRadioButton*>> switches{
+            {p1.RadioButton1, p1.RadioButton2},   {p1.RadioButton9, p1.RadioButton10},
+            {p1.RadioButton52, p1.RadioButton53}, {p1.RadioButton54, p1.RadioButton55},
+            {p1.RadioButton13, p1.RadioButton14}, {p1.RadioButton11, p1.RadioButton12},
+            {p1.RadioButton5, p1.RadioButton6},   {p1.RadioButton27, p1.RadioButton28},
+            {p1.RadioButton29, p1.RadioButton30}};
+        switch (Pick(9)) {
+            case 0: {
+                const auto& [on, off] = switches[static_cast<std::size_t>(Pick(static_cast<int>(switches.size())))];
+                return Click(F().TabSheet1, Pick(2) ? on : off);
+            }
+            case 1: {
+                QRadioButton* start[] = {p1.RadioButton8, p1.RadioButton3, p1.RadioButton7};
+                return Click(F().TabSheet1, start[Pick(3)]);
+            }
+            case 2: return Slide(F().TabSheet1, Pick(2) ? p1.ScrollBar1 : p1.ScrollBar2);
+            case 3: return PickSlotValue(Pick(7));
+            case 4: return Click(F().TabSheet1, p1.MinusButton[static_cast<std::size_t>(Pick(7))]);
+            case 5: return Type(Pick(2) ? F().Page2->Edit29 : F().Page2->Edit30);
+            case 6: {
+                const auto& row = F().Page3->Rows[static_cast<std::size_t>(Pick(static_cast<int>(F().Page3->Rows.size())))];
+                return Click(F().TabSheet3, Pick(2) ? row.on : row.off);
+            }
+            case 7: return Click(F().TabSheet4, Pick(2) ? F().Page4->RadioButton56 : F().Page4->RadioButton57);
+            default: return Slide(F().TabSheet4, F().Page4->ScrollBar3);
+        }
+    }
+
+    FormFixture& fx_;
+    std::mt19937& random_;
+};
+
+// Images that a user could have made: the editor opens a clean image, takes random edits and
+// saves them under a new name. Every other image has every switch turned on first, so that the
+// values behind the switches change too before random switches go off again.
+std::vector<std::string> UserMadeImages(int count, unsigned seed) {
+    std::mt19937 random(seed);
+    FormFixture fx;
+    fx.F().show();
+    const QString base = fx.dir.Write("File/base.eep", Image());
+    std::vector<std::string> images;
+    for (int n = 0; n < count; ++n) {
+        fx.Open(base);
+        RandomUser user(fx, random);
+        if (n % 2 == 1) {
+            TPage1General& p1 = *fx.F().Page1;
+            for (QRadioButton* on : {p1.RadioButton1, p1.RadioButton9, p1.RadioButton52, p1.RadioButton54})
+                QTest::mouseClick(on, Qt::LeftButton);
+        }
+        user.Edit(5 + n % 25);
+        const QString out = fx.dir.Path(QStringLiteral("File/made-%1.eep").arg(n));
+        fx.SaveAs(out);
+        images.push_back(qbtest::ReadBytes(out));
+    }
+    return images;
+}
+
+// SETTINGS lines in another order: headings, blank lines and settings all mixed.
+std::string Shuffled(const std::string& text, std::mt19937& random) {
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    std::shuffle(lines.begin(), lines.end(), random);
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+}
+
+}  // namespace
+
+class TestEepApply : public QObject {
+    Q_OBJECT
+
+private slots:
+    void ShowOfOneImageAppliedToAnotherMakesThemEqual();
+    void ThroughTheBuiltProgramAndAPipe();
+    void EachFileIsMetAsAFreshEditorMeetsIt();
+    void RefusalsAreAllToldAndLeaveTheirFileAsItWas_data();
+    void RefusalsAreAllToldAndLeaveTheirFileAsItWas();
+    void WrongSettingsWriteNothingAndNameTheClosest_data();
+    void WrongSettingsWriteNothingAndNameTheClosest();
+    void ReportsWhatTheEditorChangesAndADryRunWritesNothing();
+};
+
+// For many pairs of user-made images A and B: `show A` applied to B leaves B equal to A in every
+// setting, as text, as JSON and with SETTINGS' lines in any order, with the same bytes each way.
+void TestEepApply::ShowOfOneImageAppliedToAnotherMakesThemEqual() {
+    const int pairs = qEnvironmentVariableIntValue("QB_APPLY_PAIRS") > 0 ? qEnvironmentVariableIntValue("QB_APPLY_PAIRS") : 40;
+    const std::vector<std::string> images = UserMadeImages(pairs + 1, 20261216u);
+    std::mt19937 random(7);
+    qbtest::TempFolder dir;
+    bool sawMod2 = false, sawOffWithValues = false;
+    for (int n = 0; n < pairs; ++n) {
+        const std::string& a = images[static_cast<std::size_t>(n)];
+        const std::string& b = images[static_cast<std::size_t>(n + 1)];
+        const std::string fileA = Path(dir.Write("a.eep", a));
+        const std::string text = Tool({"show", fileA}).out;
+        const std::string json = Tool({"show", "--json", fileA}).out;
+        sawMod2 = sawMod2 || text.find("Startverhalten: Mod 2") != std::string::npos;
+        const auto value = [&](const char* name) { return SettingText(a, name); };
+        sawOffWithValues = sawOffWithValues ||
+                           (value("Begrüssung") == "OFF" && (value("Begrüssung Stufe") != "1" || value("Zeile 1") != "\"\"")) ||
+                           (value("Multifunktionslenkrad") == "OFF" && value("Multifunktionslenkrad Stufe") != "1") ||
+                           (value("Warneinstellungen") == "OFF" && value("Temperatur") != "85°C");
+        const std::string forms[] = {text, json, Shuffled(text, random)};
+        std::string first;
+        for (const std::string& settings : forms) {
+            const std::string fileB = Path(dir.Write("b.eep", b));
+            const Result r = Tool({"apply", Path(dir.Write("settings", settings)), fileB});
+            QVERIFY2(r.status == 0, (r.out + r.err + "\nSETTINGS:\n" + settings).c_str());
+            const Result diff = Tool({"diff", fileA, fileB});
+            QVERIFY2(diff.status == 0, (diff.out + "\nSETTINGS:\n" + settings).c_str());
+            const std::string result = qbtest::ReadBytes(QString::fromStdString(fileB));
+            if (first.empty()) first = result;
+            QCOMPARE(result, first);
+        }
+    }
+    // The images hold what makes the order of changes matter.
+    if (pairs >= 40) {
+        QVERIFY(sawMod2);
+        QVERIFY(sawOffWithValues);
+    }
+}
+
+// `show A | quillbrook-eep apply - B` as a shell runs it, with the program and its helper.
+void TestEepApply::ThroughTheBuiltProgramAndAPipe() {
+    qbtest::TempFolder dir;
+    const std::vector<std::string> images = UserMadeImages(2, 99u);
+    const QString a = dir.Write("a.eep", images[0]);
+    const QString b = dir.Write("b.eep", images[1]);
+    QProcess shell;
+    shell.setWorkingDirectory(dir.Root());
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral("\"$0\" show a.eep | \"$0\" apply - b.eep && \"$0\" diff a.eep b.eep"),
+                 QStringLiteral(QB_EEP_BINARY)});
+    QVERIFY(shell.waitForFinished(60000));
+    const QByteArray out = shell.readAllStandardOutput();
+    QVERIFY2(shell.exitCode() == 0, (out + shell.readAllStandardError()).constData());
+    QVERIFY2(out.startsWith("b.eep: written (") || out.startsWith("b.eep: unchanged\n"), out.constData());
+}
+
+// One run over many files gives each file the bytes that a run over it alone gives, whatever the
+// files before it showed: images with codes the editor does not know (what it makes of them
+// depends on what its controls showed before) among clean ones.
+void TestEepApply::EachFileIsMetAsAFreshEditorMeetsIt() {
+    qbtest::TempFolder dir;
+    std::vector<std::string> images;
+    for (const NamedImage& image : RoundTripImages()) images.push_back(image.bytes);
+    const std::vector<std::string> made = UserMadeImages(4, 5u);
+    images.insert(images.begin(), made.begin(), made.end());
+    const QString settings = dir.Write("settings", "Page 1\n  Ladedruck runden: ON\n");
+    Args together{"apply", Path(settings)};
+    std::vector<std::string> alone;
+    for (std::size_t n = 0; n < images.size(); ++n) {
+        const QString one = dir.Write(QStringLiteral("alone-%1.eep").arg(n), images[n]);
+        Tool({"apply", Path(settings), Path(one)});
+        alone.push_back(qbtest::ReadBytes(one));
+        together.push_back(Path(dir.Write(QStringLiteral("together-%1.eep").arg(n), images[n])));
+    }
+    // Forwards and backwards: each file has other files before it.
+    for (int direction = 0; direction < 2; ++direction) {
+        for (std::size_t n = 0; n < images.size(); ++n) dir.Write(QStringLiteral("together-%1.eep").arg(n), images[n]);
+        Tool(together);
+        for (std::size_t n = 0; n < images.size(); ++n)
+            QVERIFY2(qbtest::ReadBytes(dir.Path(QStringLiteral("together-%1.eep").arg(n))) == alone[n],
+                     qPrintable(QStringLiteral("file %1, direction %2").arg(n).arg(direction)));
+        std::reverse(together.begin() + 2, together.end());
+    }
+}
+
+void TestEepApply::RefusalsAreAllToldAndLeaveTheirFileAsItWas_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QStringList>("told");
+    // A value the editor refuses, beside settings it takes: the first file is refused with every
+    // reason, the second (which holds the refused values already) is written.
+    QTest::newRow("greeting characters and length")
+        << QStringLiteral("Begrüssung: ON\nZeile 1: \"GRÜSSE\"\nZeile 2: \"ABCDEFGHIJ\"\nCAN ID 43A: ON\n")
+        << QStringList{QStringLiteral("Zeile 1: \"GRÜSSE\": the line's key filter refuses \"Ü\""),
+                       QStringLiteral("Zeile 2: \"ABCDEFGHIJ\": 10 characters: the line takes at most 8")};
+    QTest::newRow("two slots with one value")
+        << QStringLiteral("Anzeigeplatz 3: Batterie\nAnzeigeplatz 6: Batterie\nLadedruck runden: ON\n")
+        << QStringList{QStringLiteral("Anzeigeplatz 3: Batterie: two slots cannot show one value, and Anzeigeplatz 6 is to show Batterie"),
+                       QStringLiteral("Anzeigeplatz 6: Batterie: two slots cannot show one value, and Anzeigeplatz 3 is to show Batterie")};
+    QTest::newRow("slot 1 with Mod 2")
+        << QStringLiteral("Startverhalten: Mod 2\nAnzeigeplatz 1: Batterie\n")
+        << QStringList{QStringLiteral("Anzeigeplatz 1: Batterie: Startverhalten=Mod 2 puts Wassertemperatur into it")};
+    QTest::newRow("no control sets them")
+        << QStringLiteral("Versionskennung: 0B\nRohwert: 1234\nTemperatur: 95°C\n")
+        << QStringList{QStringLiteral("Versionskennung: 0B: no control sets it: the editor keeps the file's 0A"),
+                       QStringLiteral("Rohwert: 1234: the editor takes it from its table for Temperatur: it is ")};
+    QTest::newRow("a value shown with a note")
+        << QStringLiteral("Anzeigeplatz 3: 9 (unknown)\n")
+        << QStringList{QStringLiteral("Anzeigeplatz 3: 9 (unknown): the editor keeps such a value where it finds it but never makes it")};
+}
+
+// Each refusal of a file is told, with why; a refused file keeps every byte (and its time
+// stamp), a file that the editor refuses is refused, and the other files are written.
+void TestEepApply::RefusalsAreAllToldAndLeaveTheirFileAsItWas() {
+    QFETCH(QString, settings);
+    QFETCH(QStringList, told);
+    qbtest::TempFolder dir;
+    const std::string clean = Image();
+    const std::string refusedByEditor = Image(kR0.substr(0, 30) + "0B");
+    const QString settingsFile = dir.Write("settings", settings.toStdString());
+    for (const bool dryRun : {true, false}) {
+        const QString a = dir.Write("a.eep", clean);
+        const QString other = dir.Write("other.eep", refusedByEditor);
+        const QString good = dir.Write("good.eep", clean);
+        const QString goodSettings = dir.Write("good-settings", "Oeltemperatur runden: ON\n");
+        const QDateTime stamp = QFileInfo(a).lastModified();
+        QTest::qSleep(15);
+        Args args{"apply"};
+        if (dryRun) args.push_back("--dry-run");
+        for (const QString& arg : {settingsFile, a, other}) args.push_back(Path(arg));
+        const Result r = Tool(args);
+        QCOMPARE(r.status, 1);
+        QCOMPARE(qbtest::ReadBytes(a), clean);
+        QCOMPARE(QFileInfo(a).lastModified(), stamp);
+        QCOMPARE(qbtest::ReadBytes(other), refusedByEditor);
+        QVERIFY2(r.out.rfind(Path(a) + ": refused\n", 0) == 0, r.out.c_str());
+        for (const QString& reason : told)
+            QVERIFY2(r.out.find("\n  " + reason.toStdString()) != std::string::npos, (r.out + "\nmissing: " + reason.toStdString()).c_str());
+        QVERIFY2(r.out.find(Path(other) + ": refused\n  the editor refuses the file: ") != std::string::npos, r.out.c_str());
+        // The same run with a file that takes its settings: that file is written.
+        const Result mixed = Tool({"apply", Path(goodSettings), Path(other), Path(good)});
+        QCOMPARE(mixed.status, 1);
+        QVERIFY(qbtest::ReadBytes(good) != clean);
+    }
+}
+
+void TestEepApply::WrongSettingsWriteNothingAndNameTheClosest_data() {
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("misspelt name") << QStringLiteral("Page 1\n  Begrüsung: ON\n")
+                                   << QStringLiteral("settings:2: unknown setting \"Begrüsung\"; did you mean \"Begrüssung\"?");
+    QTest::newRow("misspelt value") << QStringLiteral("Startverhalten: Mod 3\n")
+                                    << QStringLiteral("settings:1: \"Mod 3\" is no value of Startverhalten; did you mean \"Mod 1\" or \"Mod 2\"?");
+    QTest::newRow("misspelt slot value") << QStringLiteral("# slots\nAnzeigeplatz 4: Ladedrück\n")
+                                         << QStringLiteral("settings:2: \"Ladedrück\" is no value of Anzeigeplatz 4; did you mean \"Ladedruck\"?");
+    QTest::newRow("out of range") << QStringLiteral("Temperatur: 130°C\n")
+                                  << QStringLiteral("settings:1: Temperatur 130°C is outside 80 to 125 °C");
+    QTest::newRow("wanted twice") << QStringLiteral("CAN Dongle: ON\nCAN Dongle: OFF\n")
+                                  << QStringLiteral("settings:2: CAN Dongle is wanted twice, differently");
+    QTest::newRow("misspelt page title") << QStringLiteral("Warneinstelungen\n")
+                                         << QStringLiteral("settings:1: \"Warneinstelungen\" is neither a page title nor NAME: VALUE; did you mean \"Warneinstellungen\"?");
+    QTest::newRow("broken JSON") << QStringLiteral("{\"pages\": [") << QStringLiteral("settings: not JSON as show --json prints it: ");
+}
+
+// SETTINGS that is wrong costs no file a byte: exit 2, with the closest names or values.
+void TestEepApply::WrongSettingsWriteNothingAndNameTheClosest() {
+    QFETCH(QString, settings);
+    QFETCH(QString, error);
+    qbtest::TempFolder dir;
+    const QString file = dir.Write("a.eep", Image());
+    const QString settingsFile = dir.Write("settings", settings.toStdString());
+    QDir::setCurrent(dir.Root());
+    const Result r = Tool({"apply", "settings", Path(file)});
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.find("quillbrook-eep: " + error.toStdString()) != std::string::npos, r.err.c_str());
+    QVERIFY2(r.err.find("nothing written") != std::string::npos, r.err.c_str());
+    QCOMPARE(qbtest::ReadBytes(file), Image());
+    QVERIFY(r.out.empty());
+}
+
+// What apply says of each file: written, with every change and those the editor makes by itself
+// marked; unchanged; the dry run says the same of a file it leaves alone; -q says nothing of
+// files that hold the state. A file that cannot be read is named, the others are done.
+void TestEepApply::ReportsWhatTheEditorChangesAndADryRunWritesNothing() {
+    qbtest::TempFolder dir;
+    QDir::setCurrent(dir.Root());
+    // Slot 3 with the code F that the editor writes as 0; line 3 with a wrong checksum.
+    const std::string messy =
+        qbtest::CrLf({qbtest::RecordLine("0000", "00" "01" "00" "00F0" "0000" "00000000000000" "01" "0A"),
+                      qbtest::RecordLine("0010", kZeros), Raw("0020", kZeros, "D1"), qbtest::RecordLine("0030", kR3),
+                      ":00000001FF"});
+    dir.Write("settings", "Warneinstellungen\n  Temperatur: 95°C\n");
+    const std::string clean = Image();
+    for (const bool dryRun : {true, false}) {
+        dir.Write("messy.eep", messy);
+        dir.Write("clean.eep", clean);
+        Args args{"apply"};
+        if (dryRun) args.push_back("--dry-run");
+        for (const char* arg : {"settings", "messy.eep", "missing.eep", "clean.eep"}) args.push_back(arg);
+        const Result r = Tool(args);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.find("quillbrook-eep: missing.eep: cannot open: No such file or directory\n") != std::string::npos, r.err.c_str());
+        const std::string verb = dryRun ? "would be written" : "written";
+        QCOMPARE(r.out, "messy.eep: " + verb + " (4 changes)\n"
+                        "  Temperatur: 85°C -> 95°C\n"
+                        "  Rohwert: 4E9C -> 5313 (made by the editor)\n"
+                        "  messy.eep:1: [rewritten-code] Anzeigeplatz 3: code F is shown as \"Deaktiviert\" and written "
+                        "as 0 (made by the editor)\n"
+                        "  messy.eep:3: [checksum] wrong checksum D1, the right one is D0 (made by the editor)\n"
+                        "clean.eep: " + verb + " (2 changes)\n"
+                        "  Temperatur: 85°C -> 95°C\n"
+                        "  Rohwert: 4E9C -> 5313 (made by the editor)\n");
+        QCOMPARE(qbtest::ReadBytes(dir.Path("messy.eep")) == messy, dryRun);
+        QCOMPARE(qbtest::ReadBytes(dir.Path("clean.eep")) == clean, dryRun);
+    }
+    // Now both hold the state: unchanged, and -q says nothing.
+    const Result again = Tool({"apply", "settings", "messy.eep", "clean.eep"});
+    QCOMPARE(again.status, 0);
+    QCOMPARE(again.out, std::string("messy.eep: unchanged\nclean.eep: unchanged\n"));
+    const Result quiet = Tool({"apply", "-q", "settings", "messy.eep", "clean.eep"});
+    QCOMPARE(quiet.status, 0);
+    QCOMPARE(quiet.out + quiet.err, std::string());
+}
+
+QTEST_MAIN(TestEepApply)
+#include "test_eep_apply.moc"
