@@ -311,6 +311,14 @@ void TestEepApply::RefusalsAreAllToldAndLeaveTheirFileAsItWas_data() {
         << QStringLiteral("Versionskennung: 0B\nRohwert: 1234\nTemperatur: 95°C\n")
         << QStringList{QStringLiteral("Versionskennung: 0B: no control sets it: the editor keeps the file's 0A"),
                        QStringLiteral("Rohwert: 1234: the editor takes it from its table for Temperatur: it is ")};
+    // What show prints for an image that the editor refuses: its verdict is a comment; its
+    // version marker cannot be made.
+    qbtest::TempFolder dir;
+    const std::string shown = Tool({"show", Path(dir.Write("refused.eep", Image(kR0.substr(0, 30) + "0B")))}).out;
+    QTest::newRow("show of a refused image")
+        << QString::fromStdString(shown)
+        << QStringList{QStringLiteral("Versionskennung: 0B (the editor refuses the image): no control sets it: the editor "
+                                      "keeps the file's 0A")};
     QTest::newRow("a value shown with a note")
         << QStringLiteral("Anzeigeplatz 3: 9 (unknown)\n")
         << QStringList{QStringLiteral("Anzeigeplatz 3: 9 (unknown): the editor keeps such a value where it finds it but never makes it")};

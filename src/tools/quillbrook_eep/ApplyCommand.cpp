@@ -182,10 +182,10 @@ std::vector<string> FileRun::BringToState() {
         if (refused_.count(w.setting) || Holds(result, w)) continue;
         const Setting* s = Find(result, w.setting);
         const string is = s ? s->Text() : string("missing");
-        if (!w.note.empty())
-            Refuse(w, "the editor keeps such a value where it finds it but never makes it (the file has " + is + ")");
-        else if (w.setting->name == kVersionName)
+        if (w.setting->name == kVersionName)
             Refuse(w, "no control sets it: the editor keeps the file's " + is);
+        else if (!w.note.empty())
+            Refuse(w, "the editor keeps such a value where it finds it but never makes it (the file has " + is + ")");
         else if (w.setting->kind == SettingKind::Fixed)
             Refuse(w, "the editor takes it from its table for " + string(warning::kTemperatureName) + ": it is " + is);
         else if (w.setting->kind == SettingKind::Slot && w.setting->index <= 2 && startResult && startResult->value == mod2)
