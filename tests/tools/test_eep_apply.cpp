@@ -247,6 +247,9 @@ void TestEepApply::ShowOfOneImageAppliedToAnotherMakesThemEqual() {
 
 // `show A | quillbrook-eep apply - B` as a shell runs it, with the program and its helper.
 void TestEepApply::ThroughTheBuiltProgramAndAPipe() {
+#ifdef Q_OS_WIN
+    QSKIP("runs the programs in a POSIX shell");
+#endif
     qbtest::TempFolder dir;
     const std::vector<std::string> images = UserMadeImages(2, 99u);
     const QString a = dir.Write("a.eep", images[0]);
