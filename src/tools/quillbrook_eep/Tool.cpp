@@ -1,6 +1,7 @@
 // quillbrook-eep's command line: finds the command, reads its options with Qt's parser and runs
 // it; --help and --version for every command.
 #include "Version.h"
+#include "tools/quillbrook_eep/Assignments.h"
 #include "tools/quillbrook_eep/Commands.h"
 #include "tools/quillbrook_eep/Files.h"
 
@@ -83,7 +84,13 @@ int Run(const std::vector<string>& args, string& out, string& err, const EditorC
         return Usage(err, "missing command");
     }
     const string name = command.toStdString();
-    if (!spec) return Usage(err, "unknown command '" + name + "'");
+    if (!spec) {
+        std::vector<string> names;
+        for (const CommandSpec& known : CommandSpecs()) names.emplace_back(known.name);
+        const std::vector<string> closest = ClosestOf(name, names);
+        return Usage(err, "unknown command '" + name + "'" +
+                              (closest.empty() ? string() : "; did you mean '" + closest.front() + "'?"));
+    }
     if (!parsed) {
         const QStringList unknown = parser.unknownOptionNames();
         if (unknown.isEmpty()) {
