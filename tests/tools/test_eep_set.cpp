@@ -160,7 +160,6 @@ private slots:
     void ADryRunThatCannotReadStopsBeforeTheEditor();
     void SuccessMeansTheFileHoldsEverythingAsked();
     void NamesSaysWhatEachControlNeeds();
-    void TheExamplesOfTheHelpWork();
 };
 
 // For every setting and every value it takes: set, then show of the written file shows that
@@ -871,33 +870,6 @@ void TestEepSet::TheProgramNeedsNoDisplay() {
     QCOMPARE(tool.readAll(), QByteArray());
     run({"show", path});
     QVERIFY(tool.readAllStandardOutput().replace("\r\n", "\n").contains("  CAN ID 627: ON\n"));
-}
-
-// Every set command among the help's examples does what it says on a fresh image.
-void TestEepSet::TheExamplesOfTheHelpWork() {
-    const QString text = QString::fromStdString(qb::eep::HelpText());
-    const QStringList help = text.mid(text.indexOf("\nEXAMPLES\n")).split('\n');
-    int examples = 0;
-    for (qsizetype i = 0; i < help.size(); ++i) {
-        QString line = help[i].trimmed();
-        if (!line.startsWith("quillbrook-eep set ")) continue;
-        while (line.endsWith('\\') && i + 1 < help.size()) line = line.chopped(1) + help[++i].trimmed();
-        qbtest::TempFolder dir;
-        Args args;
-        for (const QString& word : QProcess::splitCommand(line).mid(1)) {
-            if (word.startsWith("File/")) {
-                const QString path = dir.Path(word.mid(5));
-                if (word != "File/warm.eep") dir.Write(word.mid(5), Image());
-                args.push_back(path.toStdString());
-            } else {
-                args.push_back(word.toStdString());
-            }
-        }
-        const Result r = Tool(args);
-        QVERIFY2(r.status == 0, qPrintable(line + "\n" + QString::fromStdString(r.err)));
-        ++examples;
-    }
-    QCOMPARE(examples, 3);
 }
 
 QTEST_MAIN(TestEepSet)

@@ -198,19 +198,23 @@ EXIT STATUS
            wrong (an unknown name or value names the closest ones: "did you mean").
 
 EXAMPLES
-    quillbrook-eep show File/car.eep
-    quillbrook-eep show --json File/car.eep
-    quillbrook-eep check File/*.eep
-    quillbrook-eep check -q File/car.eep && echo "the editor takes it as it is"
-    quillbrook-eep check --json File/*.eep
-    quillbrook-eep diff before.eep after.eep
+    # The files examples/... are those of the folder "examples" of the source repository:
+    # the examples run as written from its top folder.
+    quillbrook-eep show examples/typical.eep
+    quillbrook-eep show --json examples/typical.eep
+    quillbrook-eep check examples/*.eep
+    quillbrook-eep check -q examples/typical.eep && echo "the editor takes it as it is"
+    quillbrook-eep check --json examples/*.eep
+    quillbrook-eep diff examples/typical.eep examples/changed-on-save.eep
     quillbrook-eep names --json
-    quillbrook-eep set File/van.eep "CAN Dongle=ON" "CAN ID 43A=ON" "Begrüssung=ON" \
-        "Zeile 1=Hallo"
-    quillbrook-eep set --dry-run File/van.eep "Anzeigeplatz 1=Batterie"
-    quillbrook-eep set -o File/warm.eep File/template.eep "Warneinstellungen=ON" \
+    cp examples/typical.eep van.eep && quillbrook-eep set van.eep "CAN Dongle=ON" \
+        "CAN ID 43A=ON" "Begrüssung=ON" "Zeile 1=Hallo"
+    quillbrook-eep set --dry-run van.eep "Anzeigeplatz 4=Batterie"
+    quillbrook-eep set -o warm.eep examples/typical.eep "Warneinstellungen=ON" \
         "Öltemperatur Warnung=ON" "Temperatur=95°C"
-    for f in File/*.eep; do quillbrook-eep set "$f" "Oeltemperatur runden=ON"; done
+    for f in *.eep; do quillbrook-eep set "$f" "Oeltemperatur runden=ON"; done
+    quillbrook-eep apply --dry-run examples/wanted.settings van.eep warm.eep
+    quillbrook-eep apply examples/wanted.settings van.eep warm.eep
 )HELP";
 }
 
