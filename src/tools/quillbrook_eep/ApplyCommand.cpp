@@ -74,14 +74,22 @@ public:
     std::vector<string> BringToState();
 
 private:
-    Image Now() const { return Analyse(editor_.BytesToSave()); }
+    // The lines about to be saved, as show's reader tells them; read again after a change.
+    const Image& Now() {
+        if (!now_) now_ = Analyse(editor_.BytesToSave());
+        return *now_;
+    }
     // Changes the setting through its control, unless it holds already; a refusal is kept.
     void Make(const Wanted& w) {
         if (refused_.count(w.setting) || Holds(Now(), w)) return;
         Drive(w, *w.change);
     }
     void Drive(const Wanted& w, const Assignment& change) {
-        if (const auto why = editor_.Apply(change)) Refuse(w, *why);
+        if (const auto why = Change(change)) Refuse(w, *why);
+    }
+    std::optional<string> Change(const Assignment& change) {
+        now_.reset();
+        return editor_.Apply(change);
     }
     void Refuse(const Wanted& w, const string& why) {
         if (!refused_.insert(w.setting).second) return;
@@ -91,17 +99,18 @@ private:
     bool SetSwitch(const Settable* setting, std::string_view value) {
         const Setting* now = Find(Now(), setting);
         if (now && now->value == value) return false;
-        return !editor_.Apply(To(setting, value));
+        return !Change(To(setting, value));
     }
 
     Session& editor_;
     const WantedState& state_;
+    std::optional<Image> now_;
     std::set<const Settable*> refused_;
     std::vector<string> refusals_;
 };
 
 std::vector<string> FileRun::BringToState() {
-    const Image opened = Now();
+    const Image opened = Now();  // a copy: what the file held when the editor opened it
     const string on(kOnCaption);
     const string off(kOffCaption);
     std::vector<const Wanted*> todo;  // what a control must change, in show's order
@@ -147,7 +156,7 @@ std::vector<string> FileRun::BringToState() {
     const std::vector<const Wanted*> slotsWanted = wanted(SettingKind::Slot);
     for (const Wanted* w : slotsWanted) {
         const Setting* now = Find(Now(), w->setting);
-        if (!refused_.count(w->setting) && now && now->value != kDeaktiviert) editor_.Apply(To(w->setting, kDeaktiviert));
+        if (!refused_.count(w->setting) && now && now->value != kDeaktiviert) Change(To(w->setting, kDeaktiviert));
     }
     const bool toMod2 = start && start->change && start->value == mod2;
     if (toMod2) Make(*start);
