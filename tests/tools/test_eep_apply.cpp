@@ -368,9 +368,12 @@ void TestEepApply::WrongSettingsWriteNothingAndNameTheClosest_data() {
     QTest::newRow("misspelt name") << QStringLiteral("Page 1\n  Begrüsung: ON\n")
                                    << QStringLiteral("settings:2: unknown setting \"Begrüsung\"; did you mean \"Begrüssung\"?");
     QTest::newRow("misspelt value") << QStringLiteral("Startverhalten: Mod 3\n")
-                                    << QStringLiteral("settings:1: \"Mod 3\" is no value of Startverhalten; did you mean \"Mod 1\" or \"Mod 2\"?");
+                                    << QStringLiteral("settings:1: \"Mod 3\" is no value of Startverhalten: Startverhalten is OFF, Mod 1 or Mod 2; did you "
+                                                      "mean \"Mod 1\" or \"Mod 2\"?");
     QTest::newRow("misspelt slot value") << QStringLiteral("# slots\nAnzeigeplatz 4: Ladedrück\n")
-                                         << QStringLiteral("settings:2: \"Ladedrück\" is no value of Anzeigeplatz 4; did you mean \"Ladedruck\"?");
+                                         << QStringLiteral("settings:2: \"Ladedrück\" is no value of Anzeigeplatz 4: Anzeigeplatz 4 is one of Deaktiviert, "
+                                                           "Wassertemperatur, Oeltemperatur, Ladelufttemperatur, Ladedruck, "
+                                                           "Batterie, Abgastemperatur, Geschwindigkeit; did you mean \"Ladedruck\"?");
     QTest::newRow("out of range") << QStringLiteral("Temperatur: 130°C\n")
                                   << QStringLiteral("settings:1: Temperatur 130°C is outside 80 to 125 °C");
     QTest::newRow("wanted twice") << QStringLiteral("CAN Dongle: ON\nCAN Dongle: OFF\n")

@@ -93,7 +93,7 @@ private:
     }
     void Refuse(const Wanted& w, const string& why) {
         if (!refused_.insert(w.setting).second) return;
-        refusals_.push_back(w.given + ": " + why);
+        refusals_.push_back({w.setting, w.given + ": " + why});
     }
     // Sets a switch that no wanted setting names, for a while: true when it was changed.
     bool SetSwitch(const Settable* setting, std::string_view value) {
@@ -106,7 +106,7 @@ private:
     const WantedState& state_;
     std::optional<Image> now_;
     std::set<const Settable*> refused_;
-    std::vector<string> refusals_;
+    std::vector<std::pair<const Settable*, string>> refusals_;  // the setting, what is told
 };
 
 std::vector<string> FileRun::BringToState() {
@@ -212,10 +212,14 @@ std::vector<string> FileRun::BringToState() {
         const Setting* before = Find(opened, &setting);
         const Setting* after = Find(result, &setting);
         if (before && after && before->Text() != after->Text())
-            refusals_.push_back(setting.name + " (not in SETTINGS) would change from " + before->Text() + " to " +
-                                after->Text());
+            refusals_.push_back({&setting, setting.name + " (not in SETTINGS) would change from " + before->Text() +
+                                               " to " + after->Text()});
     }
-    return refusals_;
+    // In show's order, whatever the order the changes were made in.
+    std::stable_sort(refusals_.begin(), refusals_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<string> told;
+    for (const auto& [setting, text] : refusals_) told.push_back(text);
+    return told;
 }
 
 int Worse(int a, int b) {

@@ -215,6 +215,7 @@ EXAMPLES
     for f in *.eep; do quillbrook-eep set "$f" "Oeltemperatur runden=ON"; done
     quillbrook-eep apply --dry-run examples/wanted.settings van.eep warm.eep
     quillbrook-eep apply examples/wanted.settings van.eep warm.eep
+    quillbrook-eep show van.eep | quillbrook-eep apply -q - *.eep
 )HELP";
 }
 

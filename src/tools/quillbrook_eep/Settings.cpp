@@ -57,8 +57,10 @@ public:
         if (note.empty() && setting->kind != SettingKind::Fixed) {
             ParsedAssignment parsed = ParseAssignment(QString::fromStdString(setting->name + "=" + value));
             if (!parsed.assignment) {
-                Problem(line, "\"" + Escaped(value, true) + "\" is no value of " + setting->name +
-                                  DidYouMean(ClosestValues(*setting, value)) + " (" + parsed.error + ")");
+                // The parser's words for the values, without its "NAME=VALUE: " in front.
+                const string values = parsed.error.substr(std::min(parsed.error.size(), parsed.error.find(": ") + 2));
+                Problem(line, "\"" + Escaped(value, true) + "\" is no value of " + setting->name + ": " + values +
+                                  DidYouMean(ClosestValues(*setting, value)));
                 return;
             }
             if (const auto range = Range(*setting);
