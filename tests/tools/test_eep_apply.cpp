@@ -17,6 +17,7 @@
 #include "records/Greeting.h"
 #include "support/FormFixture.h"
 #include "tools/EepImages.h"
+#include "tools/EepTool.h"
 #include "tools/quillbrook_eep/ApplyCommand.h"
 #include "tools/quillbrook_eep/Report.h"
 #include "tools/quillbrook_eep/SetCommand.h"
@@ -27,31 +28,13 @@
 
 using qbtest::FormFixture;
 using namespace qbtest::eep;
-using Args = std::vector<std::string>;
 
 namespace {
 
-struct Result {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
-
-// quillbrook-eep with its arguments, in this process.
-Result Tool(const Args& args) {
-    Result r;
-    r.status = qb::eep::Run(args, r.out, r.err, {qb::eep::RunSet, qb::eep::RunApply});
-    return r;
-}
 
 std::string Path(const QString& path) { return path.toStdString(); }
 
-// A setting of an image as show lists it.
-std::string SettingText(const std::string& bytes, const std::string& name) {
-    for (const qb::eep::Setting& s : qb::eep::Analyse(bytes).settings)
-        if (s.name == name) return s.Text();
-    return "(no such setting)";
-}
+
 
 // A user who makes random edits in the editor's window: each step picks one of the controls that
 // the window shows and lets use, brings its page to the front with a click on the tab, and
@@ -95,13 +78,7 @@ private:
         static const QString allowed = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcxyz0123456789 *+-.:=");
         QString text;
         for (int n = Pick(9); n > 0; --n) text += allowed[Pick(static_cast<int>(allowed.size()))];
-        QTest::mouseClick(edit, Qt::LeftButton);
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        if (text.isEmpty())
-            QTest::keyClick(edit, Qt::Key_Delete);
-        else
-            QTest::keyClicks(edit, text);
+        TypeOver(edit, text);
         return true;
     }
     // "+" of a slot, then a double click on one of the values the choice list offers.

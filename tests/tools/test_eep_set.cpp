@@ -27,6 +27,7 @@
 #include "support/FileOwner.h"
 #include "support/FormFixture.h"
 #include "tools/EepImages.h"
+#include "tools/EepTool.h"
 #include "tools/quillbrook_eep/Assignments.h"
 #include "tools/quillbrook_eep/Report.h"
 #include "tools/quillbrook_eep/SetCommand.h"
@@ -36,22 +37,9 @@
 using qbtest::FormFixture;
 using qbtest::RecordLine;
 using namespace qbtest::eep;
-using Args = std::vector<std::string>;
 
 namespace {
 
-struct Result {
-    int status = 0;
-    std::string out;
-    std::string err;
-};
-
-// quillbrook-eep with its arguments, in this process.
-Result Tool(const Args& args) {
-    Result r;
-    r.status = qb::eep::Run(args, r.out, r.err, {qb::eep::RunSet, qb::eep::RunApply});
-    return r;
-}
 
 std::string ValueOf(const qb::eep::Image& image, const std::string& name) {
     for (const qb::eep::Setting& s : image.settings)
@@ -94,14 +82,7 @@ struct User {
     }
     // Selects the whole line and types over it.
     void Type(const char* name, const QString& text) {
-        auto* edit = fx.Find<QLineEdit>(name);
-        QTest::mouseClick(edit, Qt::LeftButton);
-        edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-        if (text.isEmpty())
-            QTest::keyClick(edit, Qt::Key_Delete);
-        else
-            QTest::keyClicks(edit, text);
+        TypeOver(fx.Find<QLineEdit>(name), text);
     }
     // "+" of the slot, then a double click on the value in the choice list.
     void Pick(const char* plus, const char* value) {

@@ -1,0 +1,47 @@
+#pragma once
+// quillbrook-eep run in the test's own process, with the commands that drive the editor's main
+// window, and what it printed; a user's typing.
+#include <QLineEdit>
+#include <QtTest>
+#include <string>
+#include <vector>
+
+#include "tools/quillbrook_eep/ApplyCommand.h"
+#include "tools/quillbrook_eep/Report.h"
+#include "tools/quillbrook_eep/SetCommand.h"
+
+namespace qbtest::eep {
+
+using Args = std::vector<std::string>;
+
+struct Result {
+    int status = 0;
+    std::string out;
+    std::string err;
+};
+
+inline Result Tool(const Args& args) {
+    Result r;
+    r.status = qb::eep::Run(args, r.out, r.err, {qb::eep::RunSet, qb::eep::RunApply});
+    return r;
+}
+
+// A setting of an image as show lists it.
+inline std::string SettingText(const std::string& bytes, const std::string& name) {
+    for (const qb::eep::Setting& s : qb::eep::Analyse(bytes).settings)
+        if (s.name == name) return s.Text();
+    return "(no such setting)";
+}
+
+// A user's click into a line, Ctrl+A and the text typed over it (Delete for none).
+inline void TypeOver(QLineEdit* edit, const QString& text) {
+    QTest::mouseClick(edit, Qt::LeftButton);
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(edit, Qt::Key_Delete);
+    else
+        QTest::keyClicks(edit, text);
+}
+
+}  // namespace qbtest::eep
