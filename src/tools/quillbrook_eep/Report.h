@@ -4,9 +4,14 @@
 //  - check: everything that would make the editor refuse the image, ignore a value or silently
 //    change something when it opens and saves it,
 //  - diff: which settings two images hold differently,
-//  - set: changes through the editor's own main window (SetCommand.h).
-// One file per command (Show.cpp, Check.cpp, Diff.cpp, Set.cpp), the reader in Image.cpp, the
-// settings' names and values in Assignments.cpp, the dispatch in Tool.cpp.
+//  - set: changes through the editor's own main window (SetCommand.h),
+//  - apply: many images brought to one wanted state through it (ApplyCommand.h),
+//  - names and help: the tool's own words.
+// One file per command as the program reads it (Show.cpp, Check.cpp, Diff.cpp, Set.cpp,
+// Apply.cpp, Names.cpp, Help.cpp), the reader in Image.cpp, the settings' names and values in
+// Assignments.cpp, a wanted state in Settings.cpp, the dispatch in Tool.cpp. What drives the
+// editor's window lives in the helper program: EditorSession.cpp (the window and the user's
+// hands), SetCommand.cpp, ApplyCommand.cpp.
 #include <functional>
 #include <string>
 #include <string_view>
