@@ -180,6 +180,7 @@ private slots:
     void WrongSettingsWriteNothingAndNameTheClosest_data();
     void WrongSettingsWriteNothingAndNameTheClosest();
     void ReportsWhatTheEditorChangesAndADryRunWritesNothing();
+    void WhatShowPrintsIsAlwaysValidSettings();
 };
 
 // For many pairs of user-made images A and B: `show A` applied to B leaves B equal to A in every
@@ -301,7 +302,7 @@ void TestEepApply::RefusalsAreAllToldAndLeaveTheirFileAsItWas_data() {
                                       "keeps the file's 0A")};
     QTest::newRow("a value shown with a note")
         << QStringLiteral("Anzeigeplatz 3: 9 (unknown)\n")
-        << QStringList{QStringLiteral("Anzeigeplatz 3: 9 (unknown): the editor keeps such a value where it finds it but never makes it")};
+        << QStringList{QStringLiteral("Anzeigeplatz 3: 9 (unknown): the editor never makes a value that show marks with a note (the file would hold Deaktiviert)")};
 }
 
 // Each refusal of a file is told, with why; a refused file keeps every byte (and its time
@@ -418,6 +419,24 @@ void TestEepApply::ReportsWhatTheEditorChangesAndADryRunWritesNothing() {
     const Result quiet = Tool({"apply", "-q", "settings", "messy.eep", "clean.eep"});
     QCOMPARE(quiet.status, 0);
     QCOMPARE(quiet.out + quiet.err, std::string());
+}
+
+// show's text and JSON of every image, the messy ones too (control bytes, unknown codes, notes,
+// a refused image): never a wrong SETTINGS. Applied to its own image, a state that the editor
+// keeps on save leaves the image unchanged, and one that it does not keep is refused.
+void TestEepApply::WhatShowPrintsIsAlwaysValidSettings() {
+    qbtest::TempFolder dir;
+    for (const NamedImage& image : RoundTripImages()) {
+        const std::string file = Path(dir.Write("image.eep", image.bytes));
+        for (const char* form : {"", "--json"}) {
+            const Result shown = Tool(*form ? Args{"show", form, file} : Args{"show", file});
+            const std::string settings = Path(dir.Write("settings", shown.out));
+            const Result r = Tool({"apply", "--dry-run", settings, file});
+            QVERIFY2(r.status == 0 || r.status == 1, (std::string(image.name) + "\n" + r.out + r.err + shown.out).c_str());
+            if (!image.changedBySave && qb::eep::VerdictOf(qb::eep::Analyse(image.bytes)) == qb::eep::Verdict::Ok)
+                QVERIFY2(r.status == 0 && r.out == file + ": unchanged\n", (std::string(image.name) + "\n" + r.out + r.err).c_str());
+        }
+    }
 }
 
 QTEST_MAIN(TestEepApply)

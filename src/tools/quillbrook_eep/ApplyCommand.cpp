@@ -194,7 +194,7 @@ std::vector<string> FileRun::BringToState() {
         if (w.setting->name == kVersionName)
             Refuse(w, "no control sets it: the editor keeps the file's " + is);
         else if (!w.note.empty())
-            Refuse(w, "the editor keeps such a value where it finds it but never makes it (the file has " + is + ")");
+            Refuse(w, "the editor never makes a value that show marks with a note (the file would hold " + is + ")");
         else if (w.setting->kind == SettingKind::Fixed)
             Refuse(w, "the editor takes it from its table for " + string(warning::kTemperatureName) + ": it is " + is);
         else if (w.setting->kind == SettingKind::Slot && w.setting->index <= 2 && startResult && startResult->value == mod2)

@@ -147,7 +147,8 @@ COMMANDS
         reach a control goes back to what the file had. A setting that already holds needs
         no control. Versionskennung and Rohwert, which no control sets, hold only where the
         file already has them (Rohwert: where it is what Temperatur gives); a value that
-        show prints with a note holds only where the file has the same.
+        show prints with a note, which the editor never makes, holds only where the file
+        has it and keeps it on save.
         Every refusal of a file is reported at once, each with why (a value the editor
         refuses, two slots with one value, slot 1 or 2 with Startverhalten=Mod 2, a file the
         editor refuses); a refused file is not written, the others are. For each FILE apply
