@@ -21,6 +21,7 @@ struct TStartState::Control {
     bool hidden = false;
     bool disabled = false;
     QString toolTip;
+    QRect geometry;  // where it stands (the choice list moves to the slot it serves)
     std::optional<bool> checked;  // buttons that can be checked
     int minimum = 0, maximum = 0, value = 0;  // sliders and scroll bars
     QString text;  // line edits and labels
@@ -36,6 +37,7 @@ TStartState::TStartState(TF_Tavrin& form) : form_(form) {
         c.hidden = w->isHidden();
         c.disabled = w->testAttribute(Qt::WA_Disabled);
         c.toolTip = w->toolTip();
+        c.geometry = w->geometry();
         if (auto* button = qobject_cast<QAbstractButton*>(w); button && button->isCheckable())
             c.checked = button->isChecked();
         if (auto* slider = qobject_cast<QAbstractSlider*>(w)) {
@@ -113,6 +115,7 @@ void TStartState::Restore() {
             list->setCurrentRow(c.currentRow);
         }
         if (w->toolTip() != c.toolTip) w->setToolTip(c.toolTip);
+        if (w->geometry() != c.geometry) w->setGeometry(c.geometry);
         if (w->testAttribute(Qt::WA_Disabled) != c.disabled) w->setEnabled(!c.disabled);
         if (w->isHidden() != c.hidden) w->setHidden(c.hidden);
     }

@@ -26,7 +26,7 @@ public:
     TStartState& operator=(const TStartState&) = delete;
 
     // Brings the window back to the remembered state: every control's value, text, range,
-    // visibility and enabled state, the shown pages and the front page, the menu items, the
+    // place, visibility and enabled state, the shown pages and the front page, the menu items, the
     // pages' field texts, the record image and the file name. No handler of a control runs.
     void Restore();
 
