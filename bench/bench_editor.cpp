@@ -5,7 +5,9 @@
 //   - the open of an image (dialog answered at once) until all four records are decoded against
 //     as many open-read-close cycles of the file as the open performs (counted with inotify);
 //   - a Save (overwrite question answered at once) against writing the same bytes through
-//     QSaveFile.
+//     QSaveFile;
+//   - an open followed by a Save, the editor's own cost per image (no floor: bench_eep_apply.py
+//     sets quillbrook-eep apply's cost per image against it).
 #include <benchmark/benchmark.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -175,6 +177,23 @@ void BM_Save(benchmark::State& state) {
     if (!ed.Clean()) state.SkipWithError("the save showed a message");
 }
 BENCHMARK(BM_Save);
+
+// --- open and save
+
+// What a user does with one image: open it (after the other image, as BM_OpenFullImage) and save
+// it (OK at the overwrite question). The cost per image that quillbrook-eep apply is set against.
+void BM_OpenSave(benchmark::State& state) {
+    Editor ed;
+    for (auto _ : state) {
+        state.PauseTiming();
+        ed.Open(ed.plain);
+        state.ResumeTiming();
+        ed.Open(ed.full);
+        ed.Save();
+    }
+    if (!ed.Clean()) state.SkipWithError("the open or the save showed a message");
+}
+BENCHMARK(BM_OpenSave);
 
 void BM_SaveFloorQSaveFile(benchmark::State& state) {
     Editor ed;
