@@ -1,17 +1,17 @@
 #!/usr/bin/env python3
-"""Where the time of quillbrook-eep apply goes, per file, by part.
+"""Where the time of quillbrook-eep apply goes, per file, by component.
 
 Makes the images and the SETTINGS of bench_eep_apply.py, then runs the helper's apply over them
 (quillbrook-eep-set apply -q SETTINGS FILE...; apply always runs there) twice:
 
   - under perf record (call graphs by DWARF unwinding), COUNT files: each sample is given to the
-    first part in the list below whose function is on its stack, and the shares of the samples
-    are printed (time; system calls whose user stack perf cannot unwind stay apart);
-  - under callgrind, CALLGRIND_COUNT files: instructions and calls of the same parts, per file
-    (the main form built once at the start is left out).
+    first component in the list below whose function is on its stack, and the shares of the
+    samples are printed (time; system calls whose user stack perf cannot unwind stay apart);
+  - under callgrind, CALLGRIND_COUNT files: instructions and calls of the same components, per
+    file (the main form built once at the start is left out).
 
-A part's figure includes the parts called inside it, except that perf's shares give each sample
-to one part only, in this order: the read-back of the lines (show's reader, qb::eep::Analyse),
+A component's figure includes the components called inside it, except that perf's shares give
+each sample to one component only, in this order: the read-back of the lines (show's reader, qb::eep::Analyse),
 the editor's open, its Save, the reset to the start-up state, the changes through the controls
 (greeting lines typed, display slots, the rest), the main form built, the rest of apply.
 
@@ -30,8 +30,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench_eep_apply import settings_text  # noqa: E402
 from bench_eep_check import image  # noqa: E402
 
-# (part, functions that mark it on a stack), in the order a sample is given to them.
-PARTS = [
+# (component, functions that mark it on a stack), in the order a sample is given to them.
+COMPONENTS = [
     ("read-back of the lines (show's reader)", ["qb::eep::Analyse"]),
     ("editor: open", ["TF_Tavrin::OpenImageFile"]),
     ("editor: Save", ["TF_Tavrin::HEXDateispeichern1Click", "qb::WriteImageLines"]),
@@ -44,7 +44,7 @@ PARTS = [
     ("process start and end", ["main", "_dl_start", "exit"]),
 ]
 
-# callgrind: (part, function as callgrind names it); calls and inclusive instructions.
+# callgrind: (component, function as callgrind names it); calls and inclusive instructions.
 CALLGRIND = [
     ("apply in all (RunApply)", "qb::eep::RunApply("),
     ("main form built (once, left out)", "qb::eep::Session::Session("),
@@ -74,16 +74,16 @@ def perf_shares(helper, settings, files, folder):
         if not frames:
             continue
         total += 1
-        for part, marks in PARTS:
+        for component, marks in COMPONENTS:
             if any(mark in frame for frame in frames for mark in marks):
-                counts[part] += 1
+                counts[component] += 1
                 break
         else:
             counts["system calls perf could not unwind"] += 1
     return counts, total
 
 
-def callgrind_parts(helper, settings, files, folder):
+def callgrind_components(helper, settings, files, folder):
     out = os.path.join(folder, "callgrind.out")
     subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, "--toggle-collect=qb::eep::RunApply*",
                     helper, "apply", "-q", settings, *files], check=True, stdout=subprocess.DEVNULL,
@@ -101,9 +101,9 @@ def callgrind_parts(helper, settings, files, folder):
             m = re.match(r"\s*([\d,]+) \(.*?\)\s+\*\s+(.*)$", line)
             if m:
                 instructions = int(m.group(1).replace(",", ""))
-                for part, name in CALLGRIND:
-                    if name in m.group(2) and instructions > found.get(part, (0, 0))[0]:
-                        found[part] = (instructions, calls)
+                for component, name in CALLGRIND:
+                    if name in m.group(2) and instructions > found.get(component, (0, 0))[0]:
+                        found[component] = (instructions, calls)
     return found
 
 
@@ -137,25 +137,25 @@ def main():
             return files
 
         counts, total = perf_shares(helper, settings, fresh(count), folder)
-        found = callgrind_parts(helper, settings, fresh(callgrind_count), folder)
+        found = callgrind_components(helper, settings, fresh(callgrind_count), folder)
 
     print(f"perf, {count} files, {total} samples: share of the samples (time)")
     print()
-    print("| part | share |")
+    print("| component | share |")
     print("|---|---|")
-    for part in [p for p, _ in PARTS] + ["system calls perf could not unwind"]:
-        print(f"| {part} | {counts[part] * 100 / total:.1f} % |")
+    for component in [p for p, _ in COMPONENTS] + ["system calls perf could not unwind"]:
+        print(f"| {component} | {counts[component] * 100 / total:.1f} % |")
     print()
     built = found.get("main form built (once, left out)", (0, 0))[0]
     per_file = (found["apply in all (RunApply)"][0] - built) / callgrind_count
     print(f"callgrind, {callgrind_count} files: {per_file / 1e6:.2f} M instructions per file "
           f"(the main form built once, {built / 1e6:.1f} M, left out)")
     print()
-    print("| part | calls per file | instructions per file | share |")
+    print("| component | calls per file | instructions per file | share |")
     print("|---|---|---|---|")
-    for part, _ in CALLGRIND[2:]:
-        instructions, calls = found.get(part, (0, 0))
-        print(f"| {part} | {calls / callgrind_count:.1f} | {instructions / callgrind_count / 1e6:.2f} M | "
+    for component, _ in CALLGRIND[2:]:
+        instructions, calls = found.get(component, (0, 0))
+        print(f"| {component} | {calls / callgrind_count:.1f} | {instructions / callgrind_count / 1e6:.2f} M | "
               f"{instructions / callgrind_count / per_file * 100:.0f} % |")
 
 
