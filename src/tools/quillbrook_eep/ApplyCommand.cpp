@@ -74,11 +74,8 @@ public:
     std::vector<string> BringToState();
 
 private:
-    // The lines about to be saved, as show's reader tells them; read again after a change.
-    const Image& Now() {
-        if (!now_) now_ = Analyse(editor_.BytesToSave());
-        return *now_;
-    }
+    // The lines about to be saved, as show's reader tells them.
+    const Image& Now() const { return editor_.Analysed(); }
     // Changes the setting through its control, unless it holds already; a refusal is kept.
     void Make(const Wanted& w) {
         if (refused_.count(w.setting) || Holds(Now(), w)) return;
@@ -87,10 +84,7 @@ private:
     void Drive(const Wanted& w, const Assignment& change) {
         if (const auto why = Change(change)) Refuse(w, *why);
     }
-    std::optional<string> Change(const Assignment& change) {
-        now_.reset();
-        return editor_.Apply(change);
-    }
+    std::optional<string> Change(const Assignment& change) { return editor_.Apply(change); }
     void Refuse(const Wanted& w, const string& why) {
         if (!refused_.insert(w.setting).second) return;
         refusals_.push_back({w.setting, w.given + ": " + why});
@@ -104,7 +98,6 @@ private:
 
     Session& editor_;
     const WantedState& state_;
-    std::optional<Image> now_;
     std::set<const Settable*> refused_;
     std::vector<std::pair<const Settable*, string>> refusals_;  // the setting, what is told
 };
@@ -125,7 +118,7 @@ std::vector<string> FileRun::BringToState() {
     const Wanted* start = state_.Find(OfKind(SettingKind::Start));
     const string mod2(StartCaption(StartMode::Mod2));
 
-    // Two slotsWanted cannot show one value: the editor offers a value only to one of them.
+    // Two slots cannot show one value: the editor offers a value only to one of them.
     for (const Wanted* w : wanted(SettingKind::Slot)) {
         for (const Wanted& other : state_.settings) {
             if (&other == w) break;
@@ -154,11 +147,17 @@ std::vector<string> FileRun::BringToState() {
     // is free for another; Mod 2 then puts its own values into slotsWanted 1 and 2; then each takes
     // its value.
     const std::vector<const Wanted*> slotsWanted = wanted(SettingKind::Slot);
+    const bool toMod2 = start && start->change && start->value == mod2 && !Holds(Now(), *start);
     for (const Wanted* w : slotsWanted) {
         const Setting* now = Find(Now(), w->setting);
-        if (!refused_.count(w->setting) && now && now->value != kDeaktiviert) Change(To(w->setting, kDeaktiviert));
+        if (refused_.count(w->setting) || !now || now->value == kDeaktiviert) continue;
+        // Only a value that another slot is to show needs to be given up first (and every
+        // value before Mod 2 puts its own two into slots 1 and 2).
+        const bool wantedElsewhere = std::any_of(slotsWanted.begin(), slotsWanted.end(), [&](const Wanted* other) {
+            return other != w && other->value == now->value;
+        });
+        if (toMod2 || wantedElsewhere) Change(To(w->setting, kDeaktiviert));
     }
-    const bool toMod2 = start && start->change && start->value == mod2;
     if (toMod2) Make(*start);
     // Mod 2 decides slots 1 and 2 itself: whether it gives them what is wanted is read back below.
     for (const Wanted* w : slotsWanted)

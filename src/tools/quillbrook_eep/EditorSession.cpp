@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QInputMethodEvent>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -45,6 +46,7 @@ Session::Session(ToolPrompts& prompts) : prompts_(prompts), form_(prompts) {
 Session::~Session() = default;
 
 void Session::Reset() {
+    analysed_.reset();
     start_->Restore();
     ended_ = false;
 }
@@ -169,8 +171,10 @@ std::optional<string> Session::DriveSlot(const Assignment& a) {
     return std::nullopt;
 }
 
-// A greeting line is typed as a user types it: a click into the line, Backspace until it is
-// empty, then one key per character; the line's key filter sees every key.
+// A greeting line is written as a user pastes it over the line: a click into the line, all of it
+// selected, and the new text arriving at once, as an input method brings it (Delete for none).
+// The line's filter holds arriving text to the rule of typed keys; the line is encoded once, not
+// once per key.
 std::optional<string> Session::DriveGreeting(const Assignment& a) {
     TPage2Greeting& p2 = *form_.Page2;
     QLineEdit* edit = a.setting->index == 0 ? p2.Edit29 : p2.Edit30;
@@ -180,21 +184,35 @@ std::optional<string> Session::DriveGreeting(const Assignment& a) {
     if (a.value.size() > edit->maxLength())
         return std::to_string(a.value.size()) + " characters: the line takes at most " +
                std::to_string(edit->maxLength());
+    const QString text = greeting::UpperText(a.value);
+    if (edit->text() == text) return std::nullopt;
     ClickInto(edit);
-    for (qsizetype n = edit->text().size(); n > 0; --n) Key(edit, Qt::Key_Backspace, QString(QChar(8)));
-    for (const QChar ch : a.value) {
-        const int before = prompts_.shown;
-        Key(edit, KeyOf(ch), QString(ch));
-        if (prompts_.shown != before) return "the line's key filter refuses \"" + Utf8(QString(ch)) + "\"";
+    edit->selectAll();
+    const int before = prompts_.shown;
+    if (text.isEmpty()) {
+        Key(edit, Qt::Key_Delete, QString());
+    } else {
+        QInputMethodEvent arriving;
+        arriving.setCommitString(text);
+        QCoreApplication::sendEvent(edit, &arriving);
     }
-    if (edit->text() != greeting::UpperText(a.value)) return string("the line does not take it");
+    if (prompts_.shown != before) {
+        // The character that the line's rule refuses, as the user wrote it.
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            unsigned char code = 0;
+            if (!greeting::ByteOfChar(text[i].unicode(), code) || !greeting::IsAllowedCharacter(code))
+                return "the line's key filter refuses \"" + Utf8(QString(a.value[i])) + "\"";
+        }
+        return string("the line's key filter refuses it");
+    }
+    if (edit->text() != text) return string("the line does not take it");
     return std::nullopt;
 }
 
 // Whether the lines about to be saved hold the value, read back with `show`'s reader, which
 // knows nothing of the main window.
 std::optional<string> Session::Stored(const Assignment& a) const {
-    const Image image = Analyse(BytesToSave());
+    const Image& image = Analysed();
     const string wanted = a.setting->kind == SettingKind::GreetingLine ? Utf8(greeting::UpperText(a.value)) : Utf8(a.value);
     for (const Setting& s : image.settings) {
         if (s.name != a.setting->name) continue;

@@ -100,6 +100,7 @@ public:
 
     // "Datei öffnen" with the file chosen in the dialog; false when the editor refuses it.
     bool Open(const QString& path) {
+        analysed_.reset();
         const int before = prompts_.shown;
         prompts_.openAnswer = path;
         Command([this] { form_.HEXDateiffnen1Click(); });
@@ -110,6 +111,7 @@ public:
     // Makes one change as a user does; why it cannot be made, or nothing when it is made and
     // stored.
     std::optional<string> Apply(const Assignment& a) {
+        analysed_.reset();
         const int before = prompts_.shown;
         std::optional<string> refused = Drive(a);
         if (refused) return refused;
@@ -119,16 +121,24 @@ public:
 
     // "Datei speichern", the overwrite question answered with OK; false when nothing was written.
     bool Save() {
+        analysed_.reset();
         const int before = prompts_.shown;
         Command([this] { form_.HEXDateispeichern1Click(); });
         return Written(before);
     }
     // "Datei speichern unter ..." to the file, the overwrite question answered with OK.
     bool SaveAs(const QString& path) {
+        analysed_.reset();
         const int before = prompts_.shown;
         prompts_.saveAnswer = path;
         Command([this] { form_.HEXDateispeichernunter1Click(); });
         return Written(before) && form_.CurrentFileName == path;
+    }
+
+    // The lines about to be saved as show's reader tells them; read once after each change.
+    const Image& Analysed() const {
+        if (!analysed_) analysed_ = Analyse(BytesToSave());
+        return *analysed_;
     }
 
     // The bytes that "Datei speichern" would write now.
@@ -138,7 +148,7 @@ public:
     std::optional<string> Stored(const Assignment& a) const;
     // The setting's value in the lines about to be saved, as show lists it.
     string Shown(const Assignment& a) const {
-        for (const Setting& s : Analyse(BytesToSave()).settings)
+        for (const Setting& s : Analysed().settings)
             if (s.name == a.setting->name) return s.Text();
         return {};
 
@@ -204,6 +214,7 @@ private:
     TF_Tavrin form_;
     std::unique_ptr<TStartState> start_;
     bool ended_ = false;
+    mutable std::optional<Image> analysed_;
 };
 
 // The application object that the editor's widgets need, on the offscreen platform whatever
