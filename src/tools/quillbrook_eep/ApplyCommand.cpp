@@ -74,26 +74,19 @@ public:
     std::vector<string> BringToState();
 
 private:
-    // The lines about to be saved, as show's reader tells them.
+    // The lines about to be saved, as show's reader tells them. Read only where a decision needs
+    // them: show's reader costs as much as a change.
     const Image& Now() const { return editor_.Analysed(); }
-    // Changes the setting through its control, unless it holds already; a refusal is kept.
+    // Changes the setting through its control (a control that shows the value already is left
+    // as it is); a refusal is kept. Whether it holds is read back at the end.
     void Make(const Wanted& w) {
-        if (refused_.count(w.setting) || Holds(Now(), w)) return;
-        Drive(w, *w.change);
+        if (refused_.count(w.setting)) return;
+        if (const auto why = Change(*w.change)) Refuse(w, *why);
     }
-    void Drive(const Wanted& w, const Assignment& change) {
-        if (const auto why = Change(change)) Refuse(w, *why);
-    }
-    std::optional<string> Change(const Assignment& change) { return editor_.Apply(change); }
+    std::optional<string> Change(const Assignment& change) { return editor_.Change(change); }
     void Refuse(const Wanted& w, const string& why) {
         if (!refused_.insert(w.setting).second) return;
         refusals_.push_back({w.setting, w.given + ": " + why});
-    }
-    // Sets a switch that no wanted setting names, for a while: true when it was changed.
-    bool SetSwitch(const Settable* setting, std::string_view value) {
-        const Setting* now = Find(Now(), setting);
-        if (now && now->value == value) return false;
-        return !Change(To(setting, value));
     }
 
     Session& editor_;
@@ -137,7 +130,8 @@ std::vector<string> FileRun::BringToState() {
             const auto switches = SwitchesNeeded(*w->setting);
             return std::find(switches.begin(), switches.end(), &s) != switches.end();
         });
-        if (needed && SetSwitch(&s, on)) turnedOn.push_back(&s);
+        const Setting* was = Find(opened, &s);
+        if (needed && was && was->value != on && !Change(To(&s, on))) turnedOn.push_back(&s);
     }
     // Slots 1 and 2 take a value only while the start behaviour is not Mod 2.
     const Setting* startNow = Find(opened, OfKind(SettingKind::Start));
@@ -147,9 +141,10 @@ std::vector<string> FileRun::BringToState() {
     // is free for another; Mod 2 then puts its own values into slotsWanted 1 and 2; then each takes
     // its value.
     const std::vector<const Wanted*> slotsWanted = wanted(SettingKind::Slot);
-    const bool toMod2 = start && start->change && start->value == mod2 && !Holds(Now(), *start);
+    const bool toMod2 = start && start->change && start->value == mod2 && !Holds(opened, *start);
+    const Image beforeSlots = slotsWanted.empty() ? Image() : Now();
     for (const Wanted* w : slotsWanted) {
-        const Setting* now = Find(Now(), w->setting);
+        const Setting* now = Find(beforeSlots, w->setting);
         if (refused_.count(w->setting) || !now || now->value == kDeaktiviert) continue;
         // Only a value that another slot is to show needs to be given up first (and every
         // value before Mod 2 puts its own two into slots 1 and 2).
@@ -176,11 +171,15 @@ std::vector<string> FileRun::BringToState() {
     std::vector<const Settable*> switches{OfKind(SettingKind::WarningSwitch)};
     for (const Settable& s : Settables())
         if (s.kind == SettingKind::Switch) switches.push_back(&s);
+    const bool reached = !turnedOn.empty();
+    const Image beforeSwitches = reached ? Now() : Image();
     for (const Settable* s : switches) {
-        if (const Wanted* w = state_.Find(s); w && w->change)
-            Make(*w);
-        else if (std::find(turnedOn.begin(), turnedOn.end(), s) != turnedOn.end())
-            SetSwitch(s, off);
+        const bool wasTurnedOn = std::find(turnedOn.begin(), turnedOn.end(), s) != turnedOn.end();
+        if (const Wanted* w = state_.Find(s); w && w->change) {
+            if (!Holds(reached ? beforeSwitches : opened, *w)) Make(*w);
+        } else if (wasTurnedOn) {
+            Change(To(s, off));
+        }
     }
 
     // 5. Every wanted setting read back from the lines about to be saved.

@@ -111,12 +111,17 @@ public:
     // Makes one change as a user does; why it cannot be made, or nothing when it is made and
     // stored.
     std::optional<string> Apply(const Assignment& a) {
+        if (auto refused = Change(a)) return refused;
+        return Stored(a);
+    }
+    // The same without reading the lines back, for a caller that reads them back itself.
+    std::optional<string> Change(const Assignment& a) {
         analysed_.reset();
         const int before = prompts_.shown;
         std::optional<string> refused = Drive(a);
         if (refused) return refused;
         if (prompts_.shown != before) return string("the editor reports an error");
-        return Stored(a);
+        return std::nullopt;
     }
 
     // "Datei speichern", the overwrite question answered with OK; false when nothing was written.
