@@ -639,6 +639,7 @@ TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{"list", f}, "unknown command 'list'"},
         {{"aply", "-", f}, "unknown command 'aply'; did you mean 'apply'?"},
+        {{"frobnicate", "--help"}, "unknown command 'frobnicate'"},
         {{"apply", f}, "apply takes SETTINGS and at least one FILE"},
         {{"apply", "--force", f, f}, "apply: unknown option '--force'"},
         {{"show"}, "show takes one FILE"},
@@ -714,7 +715,9 @@ TEST_F(EepTool, HelpReadsLikeAManualPage) {
         EXPECT_NE(part.out.find("\nDESCRIPTION\n    " + command), std::string::npos) << part.out;
         EXPECT_NE(part.out.find("\nEXIT STATUS\n    " + command + " "), std::string::npos) << part.out;
         for (const std::string& other : commands) {
-            if (other != command) EXPECT_EQ(part.out.find("\n    " + other + " "), std::string::npos) << command << " shows " << other;
+            if (other != command) {
+                EXPECT_EQ(part.out.find("\n    " + other + " "), std::string::npos) << command << " shows " << other;
+            }
         }
     }
     EXPECT_EQ(Run({"help", "list"}).status, 2);

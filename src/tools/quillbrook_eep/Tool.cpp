@@ -67,6 +67,15 @@ int Run(const std::vector<string>& args, string& out, string& err, const EditorC
         if (command == QLatin1String(known.name)) spec = &known;
     if (spec) parser.addOptions(spec->options());
     const bool parsed = parser.parse(arguments);
+    // "quillbrook-eep lst --help" is a misspelt command, not a question about the tool.
+    if (!command.isEmpty() && !spec) {
+        const string name = command.toStdString();
+        std::vector<string> names;
+        for (const CommandSpec& known : CommandSpecs()) names.emplace_back(known.name);
+        const std::vector<string> closest = ClosestOf(name, names);
+        return Usage(err, "unknown command '" + name + "'" +
+                              (closest.empty() ? string() : "; did you mean '" + closest.front() + "'?"));
+    }
     if (parser.isSet(help)) {
         out += spec ? CommandHelpText(spec->name) : HelpText();
         return 0;
@@ -84,13 +93,6 @@ int Run(const std::vector<string>& args, string& out, string& err, const EditorC
         return Usage(err, "missing command");
     }
     const string name = command.toStdString();
-    if (!spec) {
-        std::vector<string> names;
-        for (const CommandSpec& known : CommandSpecs()) names.emplace_back(known.name);
-        const std::vector<string> closest = ClosestOf(name, names);
-        return Usage(err, "unknown command '" + name + "'" +
-                              (closest.empty() ? string() : "; did you mean '" + closest.front() + "'?"));
-    }
     if (!parsed) {
         const QStringList unknown = parser.unknownOptionNames();
         if (unknown.isEmpty()) {
