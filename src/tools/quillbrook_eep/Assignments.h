@@ -14,7 +14,7 @@ enum class SettingKind {
     Level,          // the level scroll bar beside a switch of page 1
     Start,          // "Startverhalten": OFF, Mod 1, Mod 2
     Slot,           // a display slot: "Deaktiviert" or a value name of the choice list
-    GreetingLine,   // a greeting line, typed into its edit box
+    GreetingLine,   // a greeting line, written into its edit box
     CanRow,         // a row of the page "CAN Dongle": ON/OFF
     WarningSwitch,  // "Öltemperatur Warnung": ON/OFF
     Temperature,    // the warning's threshold temperature in °C

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's own main window without a display, and the user's hands on it: what `set` and
 // `apply` drive. A message box is printed, a file dialog answered with the file the command
-// names; every change is made by a click or a key on the control a user would use.
+// names; every change is made by a click, a key or text arriving at the control a user would use.
 #include <QApplication>
 #include <QDir>
 #include <QString>
@@ -185,11 +185,6 @@ private:
         QCoreApplication::sendEvent(target, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(target, &release);
-    }
-    // Qt's key code for a typed character: the code of its capital for Latin-1 characters.
-    static int KeyOf(QChar ch) {
-        const char16_t upper = ch.toUpper().unicode();
-        return upper >= 0x20 && upper <= 0xFF ? int(upper) : int(Qt::Key_unknown);
     }
 
     // Brings a page to the front as a click on its tab does; false when its tab is hidden.
