@@ -19,7 +19,6 @@ the editor's open, its Save, the reset to the start-up state, the changes throug
 """
 import collections
 import os
-import random
 import re
 import shutil
 import subprocess
@@ -28,7 +27,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bench_eep_apply import settings_text  # noqa: E402
-from bench_eep_check import image  # noqa: E402
+from bench_eep_check import write_clean_images  # noqa: E402
 
 # (component, functions that mark it on a stack), in the order a sample is given to them.
 COMPONENTS = [
@@ -116,14 +115,8 @@ def main():
     for program in ("perf", "valgrind", "callgrind_annotate"):
         if not shutil.which(program):
             raise SystemExit(f"{program} is missing")
-    rng = random.Random(20240601)
     with tempfile.TemporaryDirectory(prefix="eep-apply-profile-") as folder:
-        originals = []
-        for i in range(count):
-            path = os.path.join(folder, "orig%04d.eep" % i)
-            with open(path, "w", newline="") as f:
-                f.write(image(rng, None))
-            originals.append(path)
+        originals = write_clean_images(folder, ["orig%04d.eep" % i for i in range(count)])
         shown = subprocess.run([tool, "show", originals[0]], stdout=subprocess.PIPE, text=True, check=True).stdout
         settings = os.path.join(folder, "settings.txt")
         with open(settings, "w") as f:

@@ -30,7 +30,6 @@ Prints medians (wall, and the CPU time of the processes), the ratios, and the go
 """
 import json
 import os
-import random
 import re
 import resource
 import shutil
@@ -41,7 +40,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_eep_check import image  # noqa: E402
+from bench_eep_check import realtime_priority, write_clean_images  # noqa: E402
 
 ONE_REPEAT = 11
 EDITOR_REPEAT = 5  # repetitions of the editor's benchmarks per round
@@ -141,24 +140,16 @@ def main():
     for path in (tool, bench_editor):
         if not os.access(path, os.X_OK):
             raise SystemExit(f"{path} is missing: build everything first")
-    priority = "normal"
-    try:  # as scripts/measure-startup.py: keep other work of the machine out of the figures
-        os.sched_setscheduler(0, os.SCHED_RR, os.sched_param(10))
-        priority = "real-time (SCHED_RR 10)"
-    except (PermissionError, OSError, AttributeError):
-        pass
+    priority = realtime_priority()
     load_before = os.getloadavg()
 
-    rng = random.Random(20240601)
     with tempfile.TemporaryDirectory(prefix="eep-apply-bench-") as folder:
         originals = os.path.join(folder, "originals")
         work = os.path.join(folder, "work")
         os.mkdir(originals)
         os.mkdir(work)
         names = ["img%04d.eep" % i for i in range(count)]
-        for name in names:
-            with open(os.path.join(originals, name), "w", newline="") as f:
-                f.write(image(rng, None))
+        write_clean_images(originals, names)
         files = [os.path.join(work, name) for name in names]
 
         def fresh(which=names):

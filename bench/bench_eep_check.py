@@ -65,6 +65,28 @@ def image(rng, fault):
     return "\r\n".join(lines) + "\r\n"
 
 
+def write_clean_images(folder, names, seed=20240601):
+    """Clean images with random settings, one per name, into the folder; their paths in order."""
+    rng = random.Random(seed)
+    paths = []
+    for name in names:
+        paths.append(os.path.join(folder, name))
+        with open(paths[-1], "w", newline="") as f:
+            f.write(image(rng, None))
+    return paths
+
+
+def realtime_priority():
+    """Runs this process and its children at real-time priority where the system lets it, as
+    scripts/measure-startup.py does, to keep other work of the machine out of the figures; the
+    words for the report."""
+    try:
+        os.sched_setscheduler(0, os.SCHED_RR, os.sched_param(10))
+        return "real-time (SCHED_RR 10)"
+    except (PermissionError, OSError, AttributeError):
+        return "normal"
+
+
 def median_seconds(command, repeat, stdout=subprocess.DEVNULL):
     times = []
     for _ in range(repeat):

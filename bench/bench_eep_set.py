@@ -22,7 +22,6 @@ Prints medians (wall time and the CPU time of the process), quartiles and the ra
     python3 bench/bench_eep_set.py build [REPEAT] [COUNT]
 """
 import os
-import random
 import resource
 import statistics
 import subprocess
@@ -31,7 +30,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from bench_eep_check import image  # noqa: E402
+from bench_eep_check import realtime_priority, write_clean_images  # noqa: E402
 
 
 def free_display():
@@ -88,12 +87,7 @@ def main():
     for path in (tool, helper, editor, watch):
         if not os.access(path, os.X_OK):
             raise SystemExit(f"{path} is missing: build everything first")
-    priority = "normal"
-    try:  # as scripts/measure-startup.py: keep other work of the machine out of the figures
-        os.sched_setscheduler(0, os.SCHED_RR, os.sched_param(10))
-        priority = "real-time (SCHED_RR 10)"
-    except (PermissionError, OSError, AttributeError):
-        pass
+    priority = realtime_priority()
 
     display = free_display()
     xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
@@ -110,14 +104,8 @@ def main():
                                stdout=subprocess.PIPE, text=True, env=xenv)
         xenv["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().strip()
 
-        rng = random.Random(20240601)
         with tempfile.TemporaryDirectory(prefix="eep-set-bench-") as folder:
-            files = []
-            for i in range(count):
-                path = os.path.join(folder, "img%03d.eep" % i)
-                with open(path, "w", newline="") as f:
-                    f.write(image(rng, None))
-                files.append(path)
+            files = write_clean_images(folder, ["img%03d.eep" % i for i in range(count)])
             one = files[0]
             flip = [0]
 
