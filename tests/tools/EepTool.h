@@ -28,9 +28,9 @@ inline Result Tool(const Args& args) {
 
 // A setting of an image as show lists it.
 inline std::string SettingText(const std::string& bytes, const std::string& name) {
-    for (const qb::eep::Setting& s : qb::eep::Analyse(bytes).settings)
-        if (s.name == name) return s.Text();
-    return "(no such setting)";
+    const qb::eep::Image image = qb::eep::Analyse(bytes);
+    const qb::eep::Setting* s = image.Find(name);
+    return s ? s->Text() : "(no such setting)";
 }
 
 // A user's click into a line, Ctrl+A and the text typed over it (Delete for none).

@@ -42,9 +42,8 @@ namespace {
 
 
 std::string ValueOf(const qb::eep::Image& image, const std::string& name) {
-    for (const qb::eep::Setting& s : image.settings)
-        if (s.name == name) return s.Text();
-    return "(no such setting)";
+    const qb::eep::Setting* s = image.Find(name);
+    return s ? s->Text() : "(no such setting)";
 }
 
 const qb::eep::Image ShowOf(const std::string& bytes) { return qb::eep::Analyse(bytes); }

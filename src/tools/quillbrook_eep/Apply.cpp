@@ -55,11 +55,7 @@ int ApplyCommandLine(const QCommandLineParser& parser, string& out, string& err,
     }
     const ParsedSettings parsed = ParseSettings(settings.bytes, shownName);
     if (!parsed.state) {
-        for (std::size_t start = 0; start < parsed.errors.size();) {
-            const std::size_t end = parsed.errors.find('\n', start);
-            err += string(kProgram) + ": " + parsed.errors.substr(start, end - start) + "\n";
-            start = end == string::npos ? parsed.errors.size() : end + 1;
-        }
+        for (const string& problem : parsed.errors) err += string(kProgram) + ": " + problem + "\n";
         err += string(kProgram) + ": nothing written\n";
         return 2;
     }

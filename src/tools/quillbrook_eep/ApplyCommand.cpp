@@ -20,11 +20,7 @@ namespace qb::eep {
 
 namespace {
 
-const Setting* Find(const Image& image, const Settable* setting) {
-    for (const Setting& s : image.settings)
-        if (s.name == setting->name) return &s;
-    return nullptr;
-}
+const Setting* Find(const Image& image, const Settable* setting) { return image.Find(setting->name); }
 
 bool Holds(const Image& image, const Wanted& w) {
     const Setting* s = Find(image, w.setting);
@@ -220,17 +216,12 @@ std::vector<string> FileRun::BringToState() {
     return told;
 }
 
-int Worse(int a, int b) {
-    const auto rank = [](int status) { return status == 2 ? 3 : status; };
-    return rank(a) >= rank(b) ? a : b;
-}
-
 }  // namespace
 
 int RunApply(const ApplyRequest& request, string& out, string& err) {
     const ParsedSettings parsed = ParseSettings(request.settingsBytes, Utf8(request.settingsName));
     if (!parsed.state) {
-        err += parsed.errors;
+        for (const string& problem : parsed.errors) err += string(kProgram) + ": " + problem + "\n";
         return 2;
     }
     const WantedState& state = *parsed.state;
@@ -244,11 +235,10 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
     }
     // --dry-run opens copies in a scratch folder, and only those: the editor never learns a
     // FILE's name, so nothing it does can reach one.
-    const QString temporaryFiles = QDir::tempPath();
-    std::optional<QTemporaryDir> scratch;
+    std::unique_ptr<QTemporaryDir> scratch;
     if (request.dryRun) {
-        scratch.emplace(temporaryFiles + QStringLiteral("/quillbrook-eep-XXXXXX"));
-        if (temporaryFiles.isEmpty() || !QFileInfo(temporaryFiles).isDir() || !scratch->isValid()) {
+        scratch = ScratchFolder();
+        if (!scratch) {
             err += string(kProgram) + ": cannot make a scratch folder for --dry-run; nothing written\n";
             return 2;
         }
@@ -264,7 +254,7 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         const ImageBytes original = ReadImageBytes(file);
         if (!original.ok) {
             err += CannotOpen(shown, original.error);
-            status = Worse(status, 2);
+            status = WorseStatus(status, 2);
             continue;
         }
         // A file that the editor refuses never reaches it (an image of another device ends the
@@ -272,19 +262,15 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         const Image before = Analyse(original.bytes);
         if (const auto refusals = Refusals(before); !refusals.empty()) {
             out += shown + ": refused\n  the editor refuses the file: " + refusals.front()->refusal + "\n";
-            status = Worse(status, 1);
+            status = WorseStatus(status, 1);
             continue;
         }
         QString opened = file;
         if (request.dryRun) {
             opened = QDir(scratch->path()).filePath(QString::number(n) + QLatin1Char('-') + QFileInfo(file).fileName());
-            QFile copy(opened);
-            if (!copy.open(QIODevice::WriteOnly) ||
-                copy.write(original.bytes.data(), static_cast<qint64>(original.bytes.size())) !=
-                    static_cast<qint64>(original.bytes.size()) ||
-                !copy.flush()) {
+            if (!WriteScratchCopy(opened, original.bytes)) {
                 err += string(kProgram) + ": " + shown + ": cannot make a scratch copy for --dry-run; nothing written\n";
-                status = Worse(status, 2);
+                status = WorseStatus(status, 2);
                 continue;
             }
         }
@@ -294,14 +280,14 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         prompts.ShowPathAs(opened, given);
         if (!editor->Open(opened)) {
             out += shown + ": refused\n  the editor refuses the file\n";
-            status = Worse(status, 1);
+            status = WorseStatus(status, 1);
             continue;
         }
         const std::vector<string> refusals = FileRun(*editor, state).BringToState();
         if (!refusals.empty()) {
             out += shown + ": refused\n";
             for (const string& why : refusals) out += "  " + why + "\n";
-            status = Worse(status, 1);
+            status = WorseStatus(status, 1);
             continue;
         }
         const string result = editor->BytesToSave();
@@ -312,7 +298,7 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         }
         if (const QString why = WriteProblem(file); !why.isEmpty()) {
             err += string(kProgram) + ": " + shown + ": cannot write: " + Utf8(why) + "; nothing written\n";
-            status = Worse(status, 2);
+            status = WorseStatus(status, 2);
             continue;
         }
         if (!request.dryRun) {
@@ -322,7 +308,7 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
             if (!saved || !written.ok || written.bytes != result) {
                 err += string(kProgram) + ": " + shown + ": the editor could not write it" +
                        (saved ? "; the file does not hold what was written\n" : "; it is left as it was\n");
-                status = Worse(status, 2);
+                status = WorseStatus(status, 2);
                 continue;
             }
         }

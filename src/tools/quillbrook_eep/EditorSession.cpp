@@ -212,16 +212,11 @@ std::optional<string> Session::DriveGreeting(const Assignment& a) {
 // Whether the lines about to be saved hold the value, read back with `show`'s reader, which
 // knows nothing of the main window.
 std::optional<string> Session::Stored(const Assignment& a) const {
-    const Image& image = Analysed();
-    const string wanted = a.setting->kind == SettingKind::GreetingLine ? Utf8(greeting::UpperText(a.value)) : Utf8(a.value);
-    for (const Setting& s : image.settings) {
-        if (s.name != a.setting->name) continue;
-        if (s.value == wanted && s.note.empty()) return std::nullopt;
-        return "the editor shows it but cannot store it in the file (" + s.name + " stays " + s.Text() + ")";
-    }
-    return string("the editor cannot store it");
+    const Setting* s = Analysed().Find(a.setting->name);
+    if (!s) return string("the editor cannot store it");
+    if (s->value == Utf8(ShownValue(a)) && s->note.empty()) return std::nullopt;
+    return "the editor shows it but cannot store it in the file (" + s->name + " stays " + s->Text() + ")";
 }
-
 
 EditorApplication::EditorApplication() {
     previousHandler = qInstallMessageHandler(QuietQt);

@@ -153,9 +153,8 @@ public:
     std::optional<string> Stored(const Assignment& a) const;
     // The setting's value in the lines about to be saved, as show lists it.
     string Shown(const Assignment& a) const {
-        for (const Setting& s : Analysed().settings)
-            if (s.name == a.setting->name) return s.Text();
-        return {};
+        const Setting* s = Analysed().Find(a.setting->name);
+        return s ? s->Text() : string();
 
     }
 

@@ -1,6 +1,8 @@
 #include "tools/quillbrook_eep/Files.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 #include "image/ImageFile.h"
 
@@ -24,6 +26,20 @@ ImageBytes ReadImageBytes(const QString& path) {
         case ReadRefusal::ReadError: file.error = read.reason.toStdString(); break;
     }
     return file;
+}
+
+std::unique_ptr<QTemporaryDir> ScratchFolder() {
+    const QString temporaryFiles = QDir::tempPath();
+    if (temporaryFiles.isEmpty() || !QFileInfo(temporaryFiles).isDir()) return nullptr;
+    auto folder = std::make_unique<QTemporaryDir>(temporaryFiles + QStringLiteral("/quillbrook-eep-XXXXXX"));
+    if (!folder->isValid()) return nullptr;
+    return folder;
+}
+
+bool WriteScratchCopy(const QString& path, std::string_view bytes) {
+    QFile copy(path);
+    const auto size = static_cast<qint64>(bytes.size());
+    return copy.open(QIODevice::WriteOnly) && copy.write(bytes.data(), size) == size && copy.flush();
 }
 
 std::string CannotOpen(std::string_view name, std::string_view why) {

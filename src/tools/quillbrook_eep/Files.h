@@ -3,6 +3,8 @@
 // for it, an image is read only as the editor reads one, and every command tells the same cause
 // of a failure in the same words.
 #include <QString>
+#include <QTemporaryDir>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -22,6 +24,13 @@ struct ImageBytes {
     std::string error;  // "No such file or directory", "Is a directory", "not a regular file", ...
 };
 ImageBytes ReadImageBytes(const QString& path);
+
+// A scratch folder for --dry-run in the system's folder for temporary files, and only there (Qt
+// names none when TMPDIR leads nowhere, and a scratch folder is then never made elsewhere);
+// nothing when there is none.
+std::unique_ptr<QTemporaryDir> ScratchFolder();
+// Writes the bytes to a new file there; false when they are not all written.
+bool WriteScratchCopy(const QString& path, std::string_view bytes);
 
 // "quillbrook-eep: NAME: cannot open: WHY", a line.
 std::string CannotOpen(std::string_view name, std::string_view why);

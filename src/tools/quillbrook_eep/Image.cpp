@@ -560,6 +560,12 @@ int ExitStatusOf(Verdict verdict) {
     return 3;
 }
 
+const Setting* Image::Find(string_view name) const {
+    for (const Setting& s : settings)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
 int WorseStatus(int a, int b) {
     auto rank = [](int status) { return status == 2 ? 4 : status; };  // 0, 1, 3, then 2
     return rank(a) >= rank(b) ? a : b;

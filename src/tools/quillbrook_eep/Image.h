@@ -71,6 +71,9 @@ struct Finding {
 struct Image {
     std::vector<Setting> settings;  // in page order, within a page in record order
     std::vector<Finding> findings;  // sorted by line
+
+    // The setting of that name; nothing for a name that show does not list.
+    const Setting* Find(std::string_view name) const;
 };
 
 // Reads an image file's bytes.

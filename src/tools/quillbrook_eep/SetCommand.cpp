@@ -59,24 +59,17 @@ int RunSet(const SetRequest& request, string& out, string& err) {
 
     // --dry-run works on a copy of the file in a scratch folder, and only there: the editor
     // never learns FILE's or OUT's name, so nothing it does can reach them.
-    // (The system's folder for temporary files only: Qt names none when TMPDIR leads nowhere,
-    // and a scratch folder is then never made elsewhere.)
-    const QString temporaryFiles = QDir::tempPath();
-    QTemporaryDir scratch(temporaryFiles + QStringLiteral("/quillbrook-eep-XXXXXX"));
+    std::unique_ptr<QTemporaryDir> scratch;
     QString opened = file;
     QString target = output;
     if (request.dryRun) {
-        opened = scratch.filePath(QFileInfo(file).fileName());
-        QFile copy(opened);
-        if (temporaryFiles.isEmpty() || !QFileInfo(temporaryFiles).isDir() || !scratch.isValid() || !copy.open(QIODevice::WriteOnly) ||
-            copy.write(original.bytes.data(), static_cast<qint64>(original.bytes.size())) !=
-                static_cast<qint64>(original.bytes.size()) ||
-            !copy.flush()) {
+        scratch = ScratchFolder();
+        if (scratch) opened = scratch->filePath(QFileInfo(file).fileName());
+        if (!scratch || !WriteScratchCopy(opened, original.bytes)) {
             err += prefix + "cannot make a scratch copy for --dry-run; nothing written\n";
             return 2;
         }
-        copy.close();
-        if (!output.isEmpty()) target = scratch.filePath(QStringLiteral("out-") + QFileInfo(output).fileName());
+        if (!output.isEmpty()) target = scratch->filePath(QStringLiteral("out-") + QFileInfo(output).fileName());
     }
 
     ToolPrompts prompts(err, fileShown);

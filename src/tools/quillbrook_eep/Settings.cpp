@@ -83,7 +83,7 @@ public:
     }
 
     void Problem(int line, const string& text) {
-        errors_ += string(name_) + (line > 0 ? ":" + std::to_string(line) : string()) + ": " + text + "\n";
+        errors_.push_back(string(name_) + (line > 0 ? ":" + std::to_string(line) : string()) + ": " + text);
     }
 
     ParsedSettings Result() {
@@ -102,7 +102,7 @@ public:
 private:
     string_view name_;
     WantedState state_;
-    string errors_;
+    std::vector<string> errors_;
 };
 
 // The page titles as show prints them.

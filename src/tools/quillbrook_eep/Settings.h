@@ -30,11 +30,11 @@ struct WantedState {
     const Wanted* Find(const Settable* setting) const;
 };
 
-// The wanted state of SETTINGS, or why SETTINGS is wrong: one "NAME:LINE: problem" line per
-// problem (an unknown name or value names the closest ones: "did you mean ...?").
+// The wanted state of SETTINGS, or why SETTINGS is wrong: "NAME:LINE: problem" for each problem
+// (an unknown name or value names the closest ones: "did you mean ...?").
 struct ParsedSettings {
     std::optional<WantedState> state;
-    std::string errors;  // UTF-8 lines
+    std::vector<std::string> errors;  // UTF-8
 };
 ParsedSettings ParseSettings(std::string_view bytes, std::string_view name);
 
