@@ -12,13 +12,17 @@
 #include <QTabWidget>
 #include <QtTest>
 #include <algorithm>
+#include <deque>
+#include <map>
 #include <random>
+#include <set>
 
 #include "records/Greeting.h"
 #include "support/FormFixture.h"
 #include "tools/EepImages.h"
 #include "tools/EepTool.h"
 #include "tools/quillbrook_eep/ApplyCommand.h"
+#include "tools/quillbrook_eep/EditorSession.h"
 #include "tools/quillbrook_eep/Report.h"
 #include "tools/quillbrook_eep/SetCommand.h"
 #include "ui/Page1General.h"
@@ -166,6 +170,62 @@ std::string Shuffled(const std::string& text, std::mt19937& random) {
     return out;
 }
 
+
+// Startverhalten and the seven display slots, as show lists them.
+std::vector<std::string> SlotState(const qb::eep::Image& image) {
+    std::vector<std::string> state{image.Find("Startverhalten")->Text()};
+    for (int k = 1; k <= 7; ++k) state.push_back(image.Find("Anzeigeplatz " + std::to_string(k))->Text());
+    return state;
+}
+
+// Every state of Startverhalten and the slots that a sequence of `set` steps reaches from the
+// image, each with a shortest such sequence: breadth-first over the actions, every step made by
+// set's own hands on the editor's window and stored, as set demands of it. Two windows are in the
+// same state when the lines about to be saved and the entries of the choice list are the same:
+// what the list offers decides what later steps can reach.
+std::map<std::vector<std::string>, QStringList> ReachedBySet(const std::string& bytes, const QStringList& actions) {
+    qbtest::TempFolder dir;
+    const QString file = dir.Write("search.eep", bytes);
+    std::string err;
+    qb::eep::ToolPrompts prompts(err, "search.eep");
+    qb::eep::Session editor(prompts);
+    std::vector<qb::eep::Assignment> steps;
+    for (const QString& action : actions) steps.push_back(*qb::eep::ParseAssignment(action).assignment);
+    const auto replay = [&](const std::vector<std::size_t>& path) {
+        editor.Reset();
+        if (!editor.Open(file)) qFatal("the editor refuses the image");
+        for (std::size_t i : path)
+            if (editor.Apply(steps[i])) qFatal("a step made once is refused again");
+    };
+    const auto formState = [&] {
+        QStringList offered = editor.Offered();
+        offered.sort();
+        return editor.BytesToSave() + "|" + offered.join(QLatin1Char(',')).toStdString();
+    };
+    replay({});
+    std::set<std::string> seen{formState()};
+    std::map<std::vector<std::string>, QStringList> reached{{SlotState(editor.Analysed()), {}}};
+    for (std::deque<std::vector<std::size_t>> queue{{}}; !queue.empty(); queue.pop_front()) {
+        const std::vector<std::size_t>& path = queue.front();
+        replay(path);
+        const std::string here = formState();
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const bool made = !editor.Apply(steps[i]);
+            const std::string now = formState();
+            if (now == here) continue;
+            if (made && seen.insert(now).second) {
+                std::vector<std::size_t> next = path;
+                next.push_back(i);
+                QStringList words;
+                for (std::size_t j : next) words << actions[static_cast<qsizetype>(j)];
+                reached.emplace(SlotState(editor.Analysed()), words);
+                queue.push_back(std::move(next));
+            }
+            replay(path);
+        }
+    }
+    return reached;
+}
 }  // namespace
 
 class TestEepApply : public QObject {
@@ -181,6 +241,7 @@ private slots:
     void WrongSettingsWriteNothingAndNameTheClosest();
     void ReportsWhatTheEditorChangesAndADryRunWritesNothing();
     void WhatShowPrintsIsAlwaysValidSettings();
+    void ReachesEveryStateThatSetReachesFromMod2();
 };
 
 // For many pairs of user-made images A and B: `show A` applied to B leaves B equal to A in every
@@ -437,6 +498,86 @@ void TestEepApply::WhatShowPrintsIsAlwaysValidSettings() {
                 QVERIFY2(r.status == 0 && r.out == file + ": unchanged\n", (std::string(image.name) + "\n" + r.out + r.err).c_str());
         }
     }
+}
+
+// Images in Mod 2 whose slots 1 and 2 hold other values than the two that Mod 2 puts there:
+// the editor opens them without those two values anywhere, neither in a slot nor in the choice
+// list, until Mod 2 is chosen again. For every wanted start behaviour and slot values, apply
+// succeeds exactly where a sequence of set steps does, found by a search over the window's
+// start buttons and the slots' values, and writes the same bytes as that sequence.
+void TestEepApply::ReachesEveryStateThatSetReachesFromMod2() {
+    const QStringList values{QStringLiteral("Deaktiviert"), QStringLiteral("Wassertemperatur"),
+                             QStringLiteral("Oeltemperatur"), QStringLiteral("Batterie"),
+                             QStringLiteral("Abgastemperatur")};
+    const int searchedSlots[] = {1, 2, 6};
+    QStringList actions{QStringLiteral("Startverhalten=OFF"), QStringLiteral("Startverhalten=Mod 1"),
+                        QStringLiteral("Startverhalten=Mod 2")};
+    for (int slot : searchedSlots)
+        for (const QString& value : values) actions << QStringLiteral("Anzeigeplatz %1=%2").arg(slot).arg(value);
+    // The codes of slots 1 to 7 (1 Wassertemperatur, 2 Oeltemperatur, 3 Ladelufttemperatur,
+    // 4 Ladedruck, 5 Batterie, 6 Abgastemperatur, 7 Geschwindigkeit); slots 3, 4, 5 and 7 hold
+    // values that no step touches. In the last image every value but Oeltemperatur stands in a
+    // slot: Mod 2 chosen with Batterie in slot 2 finds no place for it in the choice list.
+    const char* const images[] = {"5640007", "0640007", "2140007", "1540007", "5040017", "1534607"};
+    using Wish = std::vector<std::pair<int, std::string>>;
+    const std::vector<Wish> wishes{
+        {},
+        {{1, "Wassertemperatur"}, {2, "Oeltemperatur"}},
+        {{6, "Oeltemperatur"}},
+        {{6, "Wassertemperatur"}},
+        {{1, "Deaktiviert"}, {2, "Abgastemperatur"}, {6, "Oeltemperatur"}},
+        {{1, "Oeltemperatur"}, {2, "Wassertemperatur"}},
+        {{1, "Abgastemperatur"}, {2, "Batterie"}},
+    };
+    qbtest::TempFolder dir;
+    QStringList wrong;
+    int reachable = 0, unreachable = 0;
+    for (const char* codes : images) {
+        const std::string image = Image(std::string("00" "01" "02") + codes + "0" "00000000000000" "01" "0A");
+        QCOMPARE(qb::eep::VerdictOf(qb::eep::Analyse(image)), qb::eep::Verdict::Ok);
+        const auto reached = ReachedBySet(image, actions);
+        const std::vector<std::string> opened = SlotState(qb::eep::Analyse(image));
+        for (const char* start : {"Mod 2", "OFF", "Mod 1"}) {
+            for (const Wish& wish : wishes) {
+                std::string settings = std::string("Startverhalten: ") + start + "\n";
+                std::vector<std::string> goal = opened;
+                goal[0] = start;
+                for (const auto& [slot, value] : wish) {
+                    settings += "Anzeigeplatz " + std::to_string(slot) + ": " + value + "\n";
+                    goal[static_cast<std::size_t>(slot)] = value;
+                }
+                const QString a = dir.Write("a.eep", image);
+                const Result applied = Tool({"apply", Path(dir.Write("settings", settings)), Path(a)});
+                const QString what = QStringLiteral("slots %1, SETTINGS %2").arg(codes, QString::fromStdString(settings).replace('\n', "; "));
+                const auto found = reached.find(goal);
+                if (found == reached.end()) {
+                    ++unreachable;
+                    if (applied.status != 1 || qbtest::ReadBytes(a) != image)
+                        wrong << what + QStringLiteral(": no set sequence reaches it, but apply exits %1").arg(applied.status);
+                    continue;
+                }
+                ++reachable;
+                // The sequence found, then every setting it names once more as wanted, so that
+                // set holds each to its last word.
+                Args set{"set", Path(dir.Write("b.eep", image))};
+                for (const QString& step : found->second) set.push_back(step.toStdString());
+                set.push_back(std::string("Startverhalten=") + start);
+                for (int slot : searchedSlots)
+                    if (found->second.join(',').contains(QStringLiteral("Anzeigeplatz %1=").arg(slot)))
+                        set.push_back("Anzeigeplatz " + std::to_string(slot) + "=" + goal[static_cast<std::size_t>(slot)]);
+                const Result bySet = Tool(set);
+                QVERIFY2(bySet.status == 0, (what.toStdString() + "\n" + bySet.err).c_str());
+                if (applied.status != 0)
+                    wrong << what + QStringLiteral(": set reaches it with %1, apply says %2")
+                                        .arg(found->second.join(QStringLiteral(", ")), QString::fromStdString(applied.out));
+                else if (qbtest::ReadBytes(a) != qbtest::ReadBytes(dir.Path("b.eep")))
+                    wrong << what + QStringLiteral(": apply and set write other bytes");
+            }
+        }
+    }
+    for (const QString& line : wrong) qWarning("%s", qPrintable(line));
+    QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 of %2 cases").arg(wrong.size()).arg(reachable + unreachable)));
+    QVERIFY(reachable > 0 && unreachable > 0);
 }
 
 QTEST_MAIN(TestEepApply)

@@ -39,6 +39,12 @@ const Settable* OfKind(SettingKind kind) {
     return nullptr;
 }
 
+const Settable* SlotSetting(int slot) {
+    for (const Settable& s : Settables())
+        if (s.kind == SettingKind::Slot && s.index == slot) return &s;
+    return nullptr;
+}
+
 Assignment To(const Settable* setting, std::string_view value) {
     Assignment a;
     a.setting = setting;
@@ -130,29 +136,103 @@ std::vector<string> FileRun::BringToState() {
         if (needed && was && was->value != on && !Change(To(&s, on))) turnedOn.push_back(&s);
     }
     // Slots 1 and 2 take a value only while the start behaviour is not Mod 2.
-    const Setting* startNow = Find(opened, OfKind(SettingKind::Start));
-    if (start && start->change && startNow && startNow->value == mod2 && start->value != mod2) Make(*start);
+    const Settable* startSetting = OfKind(SettingKind::Start);
+    const Setting* startNow = Find(opened, startSetting);
+    const bool openedMod2 = startNow && startNow->value == mod2;
+    const bool finalMod2 = start && start->change ? start->value == mod2 : openedMod2;
+    if (openedMod2 && !finalMod2) Make(*start);
 
-    // 2. The slotsWanted: those that change are emptied first, so that a value one of them gives up
-    // is free for another; Mod 2 then puts its own values into slotsWanted 1 and 2; then each takes
-    // its value.
+    // 2. The slots. An image opened in Mod 2 whose slots 1 and 2 hold other values lacks the two
+    // values that Mod 2 puts there: the editor takes them from the choice list before it reads
+    // the slots, and no slot shows them. Only choosing Mod 2 once more brings them back (into
+    // slots 1 and 2), and only choosing it once more lets slots 1 and 2 change while Mod 2 stays;
+    // so it is chosen again exactly where one of these is wanted.
     const std::vector<const Wanted*> slotsWanted = wanted(SettingKind::Slot);
-    const bool toMod2 = start && start->change && start->value == mod2 && !Holds(opened, *start);
-    const Image beforeSlots = slotsWanted.empty() ? Image() : Now();
-    for (const Wanted* w : slotsWanted) {
-        const Setting* now = Find(beforeSlots, w->setting);
-        if (refused_.count(w->setting) || !now || now->value == kDeaktiviert) continue;
-        // Only a value that another slot is to show needs to be given up first (and every
-        // value before Mod 2 puts its own two into slots 1 and 2).
-        const bool wantedElsewhere = std::any_of(slotsWanted.begin(), slotsWanted.end(), [&](const Wanted* other) {
-            return other != w && other->value == now->value;
+    const auto shownBySlot = [](const Image& image, const string& value) {
+        for (const Settable& s : Settables())
+            if (s.kind == SettingKind::Slot && Find(image, &s) && Find(image, &s)->value == value) return true;
+        return false;
+    };
+    bool again = false;
+    if (openedMod2) {
+        const QStringList offered = finalMod2 ? QStringList() : editor_.Offered();
+        again = std::any_of(slotsWanted.begin(), slotsWanted.end(), [&](const Wanted* w) {
+            if (refused_.count(w->setting)) return false;
+            if (finalMod2) return w->setting->index <= 2;
+            return w->value != kDeaktiviert && !offered.contains(QString::fromStdString(w->value)) &&
+                   !shownBySlot(opened, w->value);
         });
-        if (toMod2 || wantedElsewhere) Change(To(w->setting, kDeaktiviert));
     }
-    if (toMod2) Make(*start);
+    // Mod 2 gives the values of slots 1 and 2 back to the choice list itself, but where every
+    // other value stands in a slot the list is too short for the second and the editor reports
+    // an error: before Mod 2 is chosen again the two are emptied with their "-", which costs no
+    // byte (Mod 2 fills both).
+    const auto emptySlotsOneAndTwo = [&] {
+        for (const Settable* slot : {SlotSetting(1), SlotSetting(2)})
+            if (const Setting* s = Find(opened, slot); s && IsValueName(s->value)) Change(To(slot, kDeaktiviert));
+    };
+    const auto chooseMod2 = [&] {
+        if (start && start->change)
+            Make(*start);
+        else
+            Change(To(startSetting, mod2));
+    };
+    if (again && !finalMod2) {
+        emptySlotsOneAndTwo();
+        Change(To(startSetting, mod2));
+        Make(*start);
+    } else if (again) {
+        Change(To(startSetting, StartCaption(StartMode::Off)));
+    }
+    const bool toMod2 = finalMod2 && (!openedMod2 || again);
+
+    // Each slot that changes is given its value; those that change are emptied first, so that a
+    // value one of them gives up is free for another (and every value before Mod 2 puts its own
+    // two into slots 1 and 2). Where Mod 2 was chosen again on the way to another start
+    // behaviour, the slots it changed that SETTINGS does not name take the file's values again.
+    struct SlotChange {
+        const Settable* slot;
+        string value;
+        const Wanted* wanted;  // nothing: the file's value, not named in SETTINGS
+    };
+    std::vector<SlotChange> slotChanges;
+    const Image beforeSlots = slotsWanted.empty() && !again ? Image() : Now();
+    if (again && !finalMod2) {
+        for (const Settable& s : Settables()) {
+            if (s.kind != SettingKind::Slot) continue;
+            const Wanted* w = state_.Find(&s);
+            const Setting* was = Find(opened, &s);
+            const Setting* is = Find(beforeSlots, &s);
+            if (w && w->change && !refused_.count(&s)) {
+                if (!is || is->value != w->value) slotChanges.push_back({&s, w->value, w});
+            } else if (!w && was && was->note.empty() && is && is->value != was->value) {
+                slotChanges.push_back({&s, was->value, nullptr});
+            }
+        }
+    } else {
+        for (const Wanted* w : slotsWanted)
+            if (!refused_.count(w->setting)) slotChanges.push_back({w->setting, w->value, w});
+    }
+    for (const SlotChange& c : slotChanges) {
+        const Setting* now = Find(beforeSlots, c.slot);
+        if (!now || now->value == kDeaktiviert) continue;
+        const bool wantedElsewhere = std::any_of(slotChanges.begin(), slotChanges.end(), [&](const SlotChange& other) {
+            return &other != &c && other.value == now->value;
+        });
+        if (toMod2 || wantedElsewhere) Change(To(c.slot, kDeaktiviert));
+    }
+    if (toMod2) {
+        if (again) emptySlotsOneAndTwo();
+        chooseMod2();
+    }
     // Mod 2 decides slots 1 and 2 itself: whether it gives them what is wanted is read back below.
-    for (const Wanted* w : slotsWanted)
-        if (!(toMod2 && w->setting->index <= 2)) Make(*w);
+    for (const SlotChange& c : slotChanges) {
+        if (toMod2 && c.slot->index <= 2) continue;
+        if (c.wanted)
+            Make(*c.wanted);
+        else
+            Change(To(c.slot, c.value));
+    }
 
     // 3. The values behind the switches, and the start behaviour.
     for (const Wanted* w : todo) {

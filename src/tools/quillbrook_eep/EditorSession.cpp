@@ -14,6 +14,7 @@
 #include "image/ImageFile.h"
 #include "image/QtText.h"
 #include "records/Captions.h"
+#include "records/ChoiceList.h"
 #include "records/Greeting.h"
 #include "records/Record0Layout.h"
 #include "records/SlotCodes.h"
@@ -208,6 +209,8 @@ std::optional<string> Session::DriveGreeting(const Assignment& a) {
     if (edit->text() != text) return string("the line does not take it");
     return std::nullopt;
 }
+
+QStringList Session::Offered() const { return qb::choice::Entries(form_.ListBox1); }
 
 // Whether the lines about to be saved hold the value, read back with `show`'s reader, which
 // knows nothing of the main window.

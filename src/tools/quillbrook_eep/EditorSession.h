@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -151,6 +152,8 @@ public:
 
     // Whether the lines about to be saved hold the value; why not, when they do not.
     std::optional<string> Stored(const Assignment& a) const;
+    // The entries of the display slots' choice list, from the top: what "+" of a slot offers.
+    QStringList Offered() const;
     // The setting's value in the lines about to be saved, as show lists it.
     string Shown(const Assignment& a) const {
         const Setting* s = Analysed().Find(a.setting->name);
