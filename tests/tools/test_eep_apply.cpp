@@ -504,7 +504,9 @@ void TestEepApply::WhatShowPrintsIsAlwaysValidSettings() {
 // the editor opens them without those two values anywhere, neither in a slot nor in the choice
 // list, until Mod 2 is chosen again. For every wanted start behaviour and slot values, apply
 // succeeds exactly where a sequence of set steps does, found by a search over the window's
-// start buttons and the slots' values, and writes the same bytes as that sequence.
+// start buttons and the slots' values, and writes the same bytes as that sequence. The search
+// leaves the other slots and values out: every wanted state keeps them where the file has them,
+// and a value parked in another slot on the way only makes the choice list shorter.
 void TestEepApply::ReachesEveryStateThatSetReachesFromMod2() {
     const QStringList values{QStringLiteral("Deaktiviert"), QStringLiteral("Wassertemperatur"),
                              QStringLiteral("Oeltemperatur"), QStringLiteral("Batterie"),
@@ -528,6 +530,7 @@ void TestEepApply::ReachesEveryStateThatSetReachesFromMod2() {
         {{1, "Deaktiviert"}, {2, "Abgastemperatur"}, {6, "Oeltemperatur"}},
         {{1, "Oeltemperatur"}, {2, "Wassertemperatur"}},
         {{1, "Abgastemperatur"}, {2, "Batterie"}},
+        {{1, "Wassertemperatur"}, {2, "Oeltemperatur"}, {6, "Batterie"}},
     };
     qbtest::TempFolder dir;
     QStringList wrong;
