@@ -111,6 +111,10 @@ ok "$version installed silently: \"Quillbrook 4\" $version, publisher \"Quillbro
 for file in quillbrook4.exe quillbrook-eep.exe quillbrook-eep-set.exe LIESMICH-README.txt; do
   cmp -s "$tmp/programs/$file" "$installed/$file" || fail "$file is not in C:\\Program Files\\Quillbrook 4 as built"
 done
+# The read-me as Windows' editor shows UTF-8: with the byte-order mark, lines ending CR LF.
+[ "$(head -c 3 "$installed/LIESMICH-README.txt" | od -An -tx1 | tr -d ' ')" = efbbbf ] ||
+  fail "LIESMICH-README.txt has no UTF-8 byte-order mark"
+! grep -q $'[^\r]$' "$installed/LIESMICH-README.txt" || fail "LIESMICH-README.txt has lines without CR LF"
 ok "the programs and the read-me are in C:\\Program Files\\Quillbrook 4"
 link=$(shortcut)
 [ -n "$link" ] || fail "no Start menu entry \"Quillbrook 4\""
