@@ -88,6 +88,13 @@ function(qb_windows_window_check)
              COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows/console-check.sh $<TARGET_FILE:quillbrook4>
                      $<TARGET_FILE:quillbrook-eep> $<TARGET_FILE:console_run> ${PROJECT_VERSION})
     set_tests_properties(windows_console_check PROPERTIES TIMEOUT 300)
+    # The installer (scripts/windows/make-msi.sh) installed, upgraded and removed silently in a
+    # new Wine prefix, and an image opened in the editor through the .eep file type.
+    add_test(NAME windows_msi_check
+             COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows/msi-check.sh $<TARGET_FILE:quillbrook4>
+                     $<TARGET_FILE:quillbrook-eep> $<TARGET_FILE:quillbrook-eep-set> ${PROJECT_VERSION}
+                     ${PROJECT_BINARY_DIR}/screenshots)
+    set_tests_properties(windows_msi_check PROPERTIES TIMEOUT 600)
   endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL qb_windows_window_check)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows program on this Debian machine: quillbrook4.exe, quillbrook-eep.exe and the
 # tool's helper for set, quillbrook-eep-set.exe, each one static file that needs only Windows' own
-# DLLs, packed with a read-me into dist/quillbrook4-<version>-win64.zip.
+# DLLs, packed with a read-me into dist/quillbrook4-<version>-win64.zip (unpack and run) and into
+# the Windows Installer package dist/quillbrook4-<version>-win64.msi (scripts/windows/make-msi.sh).
 #
 # Usage: scripts/build-windows.sh [--deps-only]
 #
@@ -89,14 +90,18 @@ for exe in "${programs[@]}"; do
   fi
 done
 
-# The release archive: both programs and the read-me (CR LF, as Windows' editors expect).
+# The release archive and the installer: the programs and the read-me (UTF-8 with byte-order
+# mark, CR LF, as Windows' editor needs them).
 version=$(cat "$build/version.txt")
 zip=dist/quillbrook4-$version-win64.zip
+msi=dist/quillbrook4-$version-win64.msi
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 cp "${programs[@]}" "$stage/"
-sed -e "s/@VERSION@/$version/g" -e 's/$/\r/' data/windows-readme.txt >"$stage/LIESMICH-README.txt"
+bash scripts/windows/readme.sh "$version" "$stage/LIESMICH-README.txt"
 mkdir -p dist
 rm -f "$zip"
 (cd "$stage" && zip -q -X -9 "$root/$zip" quillbrook4.exe quillbrook-eep.exe quillbrook-eep-set.exe LIESMICH-README.txt)
 echo "build-windows: $zip ($(du -k "$zip" | cut -f1) KiB)"
+bash scripts/windows/make-msi.sh "$stage" "$version" "$msi"
+echo "build-windows: $msi ($(du -k "$msi" | cut -f1) KiB)"

@@ -1,11 +1,14 @@
 // The editor: the About box as the start screen, the main form F_Tavrin behind it, then the
 // message loop. An image named on the command line is opened once the main window is shown.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 
 #include "image/AppError.h"
+#include "image/ImageFile.h"
 #include "lifecycle/CommandLine.h"
 #include "ui/Prompts.h"
 #include "ui/Translations.h"
@@ -114,7 +117,14 @@ int main(int argc, char* argv[]) {
     // The file is taken from the application's arguments, not from the first reading above: Qt's
     // own options are gone from them now, and on Windows they come from the wide command line, so
     // a name in any alphabet arrives whole (argv holds it in the ANSI code page).
-    const QString file = qb::CommandLine(QCoreApplication::arguments()).file();
+    const qb::CommandLine commandLine(QCoreApplication::arguments());
+    QString file = commandLine.file();
+    if (commandLine.userFolder()) {
+        // A relative name still means the folder the program was started in, which stops being
+        // the current folder here.
+        if (!file.isEmpty()) file = qb::ResolvedPath(file, QDir::currentPath());
+        qb::UseUserWorkFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath());
+    }
     // The program ends only through "Beenden" or the version check, never because a window
     // such as the About box closed while the main window was not yet shown.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -9,6 +9,8 @@ win_packages=(
   g++-mingw-w64-x86-64-posix nasm  # the cross compiler; libjpeg-turbo's SIMD code
   dpkg-dev debian-archive-keyring   # apt-get source
   zip                               # the release archive
+  wixl msitools                     # the Windows Installer package (wixl; msibuild, msiinfo)
+  tesseract-ocr tesseract-ocr-eng   # reading the editor's status bar in the installer's check
   wine wine64 fonts-wine xvfb xauth # running the programs and the tests (Wine's own fonts)
 )
 

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 #include "Version.h"
@@ -37,8 +38,13 @@ CommandLine::CommandLine(const QStringList& arguments) {
                                   QStringLiteral("Zeigt diese Hilfe an."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Zeigt die Versionsnummer an."));
+    const QCommandLineOption userFolder(
+        QStringLiteral("user-folder"),
+        QStringLiteral("Arbeitsordner ist Quillbrook in den Dokumenten des Benutzers (wird mit dem Unterordner File "
+                       "angelegt, wenn er fehlt), nicht der Ordner, in dem das Programm startet."));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(userFolder);
     for (const char* name : kQtValueOptions) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
@@ -81,6 +87,7 @@ CommandLine::CommandLine(const QStringList& arguments) {
         return;
     }
     file_ = files.value(0);
+    userFolder_ = parser.isSet(userFolder);
 }
 
 bool LacksDisplay(const DisplayContext& context) {
@@ -119,6 +126,15 @@ QString NoDisplayText(const QStringList& arguments) {
                                     "WAYLAND_DISPLAY ist gesetzt). Start in einer Desktop-Sitzung oder ohne Bildschirm "
                                     "mit: xvfb-run -a ") +
            program + QStringLiteral(" [DATEI]\n");
+}
+
+QString UseUserWorkFolder(const QString& documents, const QString& fallback) {
+    if (!documents.isEmpty()) {
+        const QString folder = QDir(documents).absoluteFilePath(QStringLiteral("Quillbrook"));
+        if (QDir().mkpath(folder + QStringLiteral("/File")) && QDir::setCurrent(folder)) return QDir::currentPath();
+    }
+    if (!fallback.isEmpty() && QDir::setCurrent(fallback)) return QDir::currentPath();
+    return {};
 }
 
 void SetApplicationIdentity() {

@@ -1,5 +1,5 @@
 #pragma once
-// The editor's command line: `quillbrook4 [FILE]`, with --help and --version. It is read before
+// The editor's command line: `quillbrook4 [--user-folder] [FILE]`, with --help and --version. It is read before
 // the application connects to the display, so that help, version and usage errors need none and
 // show no window.
 #include <QString>
@@ -20,6 +20,9 @@ public:
     Action action() const { return action_; }
     // The image file named on the command line, as given (empty: none).
     const QString& file() const { return file_; }
+    // --user-folder: the work folder is the user's own (UseUserWorkFolder), not the folder the
+    // program starts in. The Windows Start menu entry and the .eep file type start it so.
+    bool userFolder() const { return userFolder_; }
     // What the program prints instead of starting (help and version on standard output, a usage
     // error on standard error), and its exit status.
     const QString& output() const { return output_; }
@@ -29,8 +32,15 @@ public:
 private:
     Action action_ = Action::Run;
     QString file_;
+    bool userFolder_ = false;
     QString output_;
 };
+
+// Makes "Quillbrook" in the user's documents folder, with its subfolder File, where they are
+// missing, and makes it the process's current folder (which the main window takes as its work
+// folder). Where that folder cannot be made or entered, the fallback folder is entered instead.
+// Returns the folder entered (empty: neither could be, the current folder stays).
+QString UseUserWorkFolder(const QString& documents, const QString& fallback);
 
 // The program's name and version as the application and --version give them.
 void SetApplicationIdentity();

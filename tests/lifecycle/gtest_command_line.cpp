@@ -2,7 +2,9 @@
 // usage errors without a display.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QProcess>
 #include <QString>
@@ -11,6 +13,7 @@
 #include <string>
 
 #include "lifecycle/CommandLine.h"
+#include "support/TempImage.h"
 
 using qb::CommandLine;
 using Action = qb::CommandLine::Action;
@@ -21,6 +24,7 @@ struct Case {
     QStringList arguments;  // behind the program's name
     Action action;
     QString file;
+    bool userFolder = false;
 };
 
 class Reads : public ::testing::TestWithParam<Case> {};
@@ -29,6 +33,7 @@ TEST_P(Reads, WhatTheArgumentsAskFor) {
     const CommandLine commandLine(QStringList{QStringLiteral("/usr/bin/quillbrook4")} + GetParam().arguments);
     EXPECT_EQ(commandLine.action(), GetParam().action) << GetParam().arguments.join(' ').toStdString();
     EXPECT_EQ(commandLine.file(), GetParam().file);
+    EXPECT_EQ(commandLine.userFolder(), GetParam().userFolder);
     EXPECT_EQ(commandLine.exitStatus(), GetParam().action == Action::UsageError ? 2 : 0);
 }
 
@@ -39,6 +44,9 @@ INSTANTIATE_TEST_SUITE_P(
                       // Qt's own options are the application's, before or after the file.
                       Case{{"-platform", "offscreen", "a.eep", "-style", "fusion", "--reverse"}, Action::Run, "a.eep"},
                       Case{{"--", "-a.eep"}, Action::Run, "-a.eep"}, Case{{"--help"}, Action::Help, {}},
+                      Case{{"--user-folder"}, Action::Run, {}, true},
+                      Case{{"a.eep", "--user-folder"}, Action::Run, "a.eep", true},
+                      Case{{"--user-folder=x"}, Action::UsageError, {}},
                       Case{{"-h", "a.eep"}, Action::Help, {}}, Case{{"--version"}, Action::Version, {}},
                       Case{{"-v"}, Action::Version, {}}, Case{{"--open", "a.eep"}, Action::UsageError, {}},
                       Case{{"-x"}, Action::UsageError, {}}, Case{{"a.eep", "b.eep"}, Action::UsageError, {}}));
@@ -83,6 +91,44 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"NoDefaultSocket", {}, {{"QT_QPA_PLATFORM", "wayland"}, {"XDG_RUNTIME_DIR", "/run/user/0"}}, true},
         DisplayCase{"X11AloneIgnoresTheWaylandSocket", {}, {{"QT_QPA_PLATFORM", "xcb"}, {"XDG_RUNTIME_DIR", "/run/user/1000"}}, true}),
     [](const ::testing::TestParamInfo<DisplayCase>& info) { return std::string(info.param.name); });
+
+// The user's work folder: made where missing, kept where it is there, the fallback where it
+// cannot be made. The current folder is put back after each case.
+TEST(UserWorkFolder, MadeOrKeptElseTheFallback) {
+    const QString before = QDir::currentPath();
+    const qbtest::TempFolder temp;
+    const QString documents = temp.Path("Dokumente"), fallback = temp.Path("Home");
+    QDir().mkpath(documents);
+    QDir().mkpath(fallback);
+    const QString folder = QDir(documents).filePath("Quillbrook");
+
+    // Missing: made with File below it.
+    const QString entered = qb::UseUserWorkFolder(documents, fallback);
+    EXPECT_TRUE(QFileInfo(folder + "/File").isDir());
+    EXPECT_EQ(entered.toStdString(), QDir(folder).canonicalPath().toStdString());
+    EXPECT_EQ(QDir::currentPath().toStdString(), entered.toStdString());
+
+    // There already: the user's files stay as they are.
+    const QString image = temp.Write("Dokumente/Quillbrook/File/auto.eep", "mein Image");
+    QDir::setCurrent(before);
+    EXPECT_EQ(qb::UseUserWorkFolder(documents, fallback).toStdString(), entered.toStdString());
+    EXPECT_EQ(qbtest::ReadBytes(image), "mein Image");
+
+    // A file where the folder would go, or no documents folder at all: the fallback.
+    const QString blocked = temp.Path("Blockiert");
+    QDir().mkpath(blocked);
+    temp.Write("Blockiert/Quillbrook", "");
+    for (const QString& docs : {blocked, QString()}) {
+        QDir::setCurrent(before);
+        EXPECT_EQ(qb::UseUserWorkFolder(docs, fallback).toStdString(), QDir(fallback).canonicalPath().toStdString())
+            << docs.toStdString();
+        EXPECT_EQ(QDir::currentPath().toStdString(), QDir(fallback).canonicalPath().toStdString());
+    }
+    // Nothing to enter: the current folder stays.
+    QDir::setCurrent(before);
+    EXPECT_EQ(qb::UseUserWorkFolder(blocked, temp.Path("fehlt")).toStdString(), "");
+    EXPECT_EQ(QDir::currentPath().toStdString(), before.toStdString());
+}
 
 struct Answer {
     int status = -1;
@@ -169,6 +215,24 @@ TEST(EditorWithoutDisplay, StartsOnAPlatformThatNeedsNone) {
         program.kill();
         program.waitForFinished(10000);
     }
+}
+
+// --user-folder: the editor makes its work folder in the documents of the user's home.
+TEST(EditorUserFolder, MadeInTheUsersDocuments) {
+    const qbtest::TempFolder home;
+    QProcessEnvironment extra;
+    extra.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    extra.insert(QStringLiteral("HOME"), home.Root());
+    extra.insert(QStringLiteral("XDG_CONFIG_HOME"), QString());  // the user's folders from HOME
+    QProcess program;
+    StartWithoutDisplay(program, {QStringLiteral("--user-folder")}, extra);
+    ASSERT_TRUE(program.waitForStarted(10000));
+    const QString file = home.Path("Documents/Quillbrook/File");
+    for (int i = 0; i < 100 && !QFileInfo(file).isDir() && program.state() == QProcess::Running; ++i)
+        program.waitForFinished(100);
+    EXPECT_TRUE(QFileInfo(file).isDir()) << program.readAllStandardError().toStdString();
+    program.kill();
+    program.waitForFinished(10000);
 }
 #endif
 
