@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -17,6 +18,7 @@
 #include "image/HexText.h"
 #include "records/ChoiceList.h"
 #include "support/FormFixture.h"
+#include "ui/LevelBar.h"
 #include "ui/Page1General.h"
 
 using qbtest::FormFixture;
@@ -97,6 +99,8 @@ private slots:
     void levelBarsSayTheirLevel();
     void levelTipFollowsTheBar_data();
     void levelTipFollowsTheBar();
+    void levelTipStaysAfterTheKeyIsLetGo_data();
+    void levelTipStaysAfterTheKeyIsLetGo();
     void everyOnAndOffNamesItsRow();
 };
 
@@ -615,6 +619,39 @@ void TestPage1::levelTipFollowsTheBar() {
     QRadioButton* off = wheel ? f.Page1->RadioButton10 : f.Page1->RadioButton53;
     off->click();
     QVERIFY(!ShownTip());
+}
+
+void TestPage1::levelTipStaysAfterTheKeyIsLetGo_data() {
+    QTest::addColumn<QString>("bar");
+    QTest::newRow("steering wheel") << "ScrollBar1";
+    QTest::newRow("greeting") << "ScrollBar2";
+}
+
+// Right on the focused bar at level 4: a while after the key is let go the tip is still in view,
+// with the new level. (A tip on its way out still shows for a moment, so only a later look tells
+// that it stays.)
+void TestPage1::levelTipStaysAfterTheKeyIsLetGo() {
+    QFETCH(QString, bar);
+    FormFixture fx;
+    TF_Tavrin& f = fx.F();
+    f.show();
+    f.activateWindow();
+    QApplication::setActiveWindow(&f);
+    fx.Open(fx.WriteImage(FormFixture::ImageLines(Patch(kRecord0Digits, {{12, "14"}, {38, "14"}}))));
+    // The window's activation arrives first: on its way it closes any tip there is.
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    auto* scrollBar = fx.Find<QScrollBar>(qPrintable(bar));
+    scrollBar->setFocus();
+    QCOMPARE(QApplication::focusWidget(), scrollBar);
+    QElapsedTimer clock;
+    clock.start();
+    QTest::keyClick(scrollBar, Qt::Key_Right);
+    QTest::qWait(400);
+    // A machine that stalls for as long as the tip lasts tells nothing about it.
+    if (clock.elapsed() >= TLevelBar::kTipMs) QSKIP("the wait took longer than the tip stays in view");
+    QCOMPARE(scrollBar->value(), 5);
+    QVERIFY(ShownTip());
+    QCOMPARE(QToolTip::text(), Level(5));
 }
 
 // Each "ON", "OFF", "Mod 1" and "Mod 2" of the pages is described with its row, such as

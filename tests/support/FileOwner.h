@@ -29,5 +29,23 @@ inline void GiveAway(const QString& path) {
     }
 }
 
+// Gives the file a group other than the process's own while its owner stays, and the mode 02640
+// (set-group-ID among it): as root the group "users" (100), otherwise one of the process's other
+// groups. False where the process has no such group or the system keeps the bit off.
+inline bool GiveOtherGroup(const QString& path) {
+    const QByteArray native = QFile::encodeName(path);
+    gid_t other = static_cast<gid_t>(-1);
+    if (::geteuid() == 0) {
+        other = ::getegid() == 100 ? 101 : 100;
+    } else {
+        gid_t groups[64];
+        const int count = ::getgroups(64, groups);
+        for (int i = 0; i < count && other == static_cast<gid_t>(-1); ++i)
+            if (groups[i] != ::getegid()) other = groups[i];
+    }
+    if (other == static_cast<gid_t>(-1) || ::chown(native.constData(), static_cast<uid_t>(-1), other) != 0) return false;
+    return ::chmod(native.constData(), 02640) == 0 && OwnerAndMode(path) == std::tuple{02640u, unsigned(::geteuid()), unsigned(other)};
+}
+
 }  // namespace qbtest
 #endif

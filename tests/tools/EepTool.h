@@ -1,11 +1,12 @@
 #pragma once
 // quillbrook-eep run in the test's own process, with the commands that drive the editor's main
-// window, and what it printed; a user's typing.
+// window, and what it printed; the editor's own open and save; a user's typing.
 #include <QLineEdit>
 #include <QtTest>
 #include <string>
 #include <vector>
 
+#include "support/FormFixture.h"
 #include "tools/quillbrook_eep/ApplyCommand.h"
 #include "tools/quillbrook_eep/Report.h"
 #include "tools/quillbrook_eep/SetCommand.h"
@@ -31,6 +32,15 @@ inline std::string SettingText(const std::string& bytes, const std::string& name
     const qb::eep::Image image = qb::eep::Analyse(bytes);
     const qb::eep::Setting* s = image.Find(name);
     return s ? s->Text() : "(no such setting)";
+}
+
+// What the editor writes for an image that it opens and saves unchanged.
+inline std::string EditorRoundTrip(const std::string& bytes) {
+    FormFixture fx;
+    const QString path = fx.dir.Write("File/image.eep", bytes);
+    fx.Open(path);
+    fx.Save();
+    return qbtest::ReadBytes(path);
 }
 
 // A user's click into a line, Ctrl+A and the text typed over it (Delete for none).

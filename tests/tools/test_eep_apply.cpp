@@ -17,6 +17,7 @@
 #include <random>
 #include <set>
 
+#include "image/HexText.h"
 #include "records/Greeting.h"
 #include "support/FormFixture.h"
 #include "tools/EepImages.h"
@@ -25,6 +26,7 @@
 #include "tools/quillbrook_eep/EditorSession.h"
 #include "tools/quillbrook_eep/Report.h"
 #include "tools/quillbrook_eep/SetCommand.h"
+#include "tools/quillbrook_eep/Text.h"
 #include "ui/Page1General.h"
 #include "ui/Page2Greeting.h"
 #include "ui/Page3Can.h"
@@ -242,6 +244,10 @@ private slots:
     void ReportsWhatTheEditorChangesAndADryRunWritesNothing();
     void WhatShowPrintsIsAlwaysValidSettings();
     void ReachesEveryStateThatSetReachesFromMod2();
+    void GreetingLinesReadBackExactly_data();
+    void GreetingLinesReadBackExactly();
+    void NotedValuesEarnTheVerdictOfTheEditorsSave();
+    void AMod2ImageKeepsWhatItsSlots1And2Hold();
 };
 
 // For many pairs of user-made images A and B: `show A` applied to B leaves B equal to A in every
@@ -349,6 +355,9 @@ void TestEepApply::RefusalsAreAllToldAndLeaveTheirFileAsItWas_data() {
     QTest::newRow("slot 1 with Mod 2")
         << QStringLiteral("Startverhalten: Mod 2\nAnzeigeplatz 1: Batterie\n")
         << QStringList{QStringLiteral("Anzeigeplatz 1: Batterie: Startverhalten=Mod 2 puts Wassertemperatur into it")};
+    QTest::newRow("slot 2 with Mod 2")
+        << QStringLiteral("Startverhalten: Mod 2\nAnzeigeplatz 2: Batterie\n")
+        << QStringList{QStringLiteral("Anzeigeplatz 2: Batterie: Startverhalten=Mod 2 puts Oeltemperatur into it")};
     QTest::newRow("no control sets them")
         << QStringLiteral("Versionskennung: 0B\nRohwert: 1234\nTemperatur: 95°C\n")
         << QStringList{QStringLiteral("Versionskennung: 0B: no control sets it: the editor keeps the file's 0A"),
@@ -417,6 +426,8 @@ void TestEepApply::WrongSettingsWriteNothingAndNameTheClosest_data() {
                                   << QStringLiteral("settings:1: Temperatur 130°C is outside 80 to 125 °C");
     QTest::newRow("wanted twice") << QStringLiteral("CAN Dongle: ON\nCAN Dongle: OFF\n")
                                   << QStringLiteral("settings:2: CAN Dongle is wanted twice, differently");
+    QTest::newRow("wanted twice, once with a note") << QStringLiteral("CAN Dongle: ON\nCAN Dongle: ON (unknown)\n")
+                                                    << QStringLiteral("settings:2: CAN Dongle is wanted twice, differently");
     QTest::newRow("misspelt page title") << QStringLiteral("Warneinstelungen\n")
                                          << QStringLiteral("settings:1: \"Warneinstelungen\" is neither a page title nor NAME: VALUE; did you mean \"Warneinstellungen\"?");
     QTest::newRow("broken JSON") << QStringLiteral("{\"pages\": [") << QStringLiteral("settings: not JSON as show --json prints it: ");
@@ -480,6 +491,12 @@ void TestEepApply::ReportsWhatTheEditorChangesAndADryRunWritesNothing() {
     const Result quiet = Tool({"apply", "-q", "settings", "messy.eep", "clean.eep"});
     QCOMPARE(quiet.status, 0);
     QCOMPARE(quiet.out + quiet.err, std::string());
+    // -q says nothing of a file that it writes either.
+    dir.Write("clean.eep", clean);
+    const Result quietWrite = Tool({"apply", "-q", "settings", "clean.eep"});
+    QCOMPARE(quietWrite.status, 0);
+    QCOMPARE(quietWrite.out + quietWrite.err, std::string());
+    QCOMPARE(SettingText(qbtest::ReadBytes(dir.Path("clean.eep")), "Temperatur"), std::string("95°C"));
 }
 
 // show's text and JSON of every image, the messy ones too (control bytes, unknown codes, notes,
@@ -581,6 +598,123 @@ void TestEepApply::ReachesEveryStateThatSetReachesFromMod2() {
     for (const QString& line : wrong) qWarning("%s", qPrintable(line));
     QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 of %2 cases").arg(wrong.size()).arg(reachable + unreachable)));
     QVERIFY(reachable > 0 && unreachable > 0);
+}
+
+// A greeting line shown with its " and \ escaped reads back as the very same text, in show's text
+// and JSON forms: applied to its own image, SETTINGS leaves it unchanged. Lines that begin and end
+// with a double quote too, which a reader could take for quotes around the line.
+void TestEepApply::GreetingLinesReadBackExactly_data() {
+    QTest::addColumn<QString>("line1");
+    QTest::addColumn<QString>("line2");
+    QTest::newRow("quote and backslash inside") << QStringLiteral("A\"B\\C") << QStringLiteral("\\X41\\");
+    QTest::newRow("quotes at both ends") << QStringLiteral("\"\"") << QStringLiteral("\"A\"");
+    QTest::newRow("a lone quote, a lone backslash") << QStringLiteral("\"") << QStringLiteral("\\");
+    QTest::newRow("quote, backslash, quote") << QStringLiteral("\"\\\"") << QStringLiteral("\\\"\"\\");
+}
+
+void TestEepApply::GreetingLinesReadBackExactly() {
+    QFETCH(QString, line1);
+    QFETCH(QString, line2);
+    const auto digits = [](const QString& text) {
+        std::string hex = qb::TextToHex(text.toStdString());
+        return hex + std::string(16 - hex.size(), '0');
+    };
+    const std::string bytes = Image(kR0, digits(line1) + digits(line2));
+    qbtest::TempFolder dir;
+    const std::string file = Path(dir.Write("image.eep", bytes));
+    QCOMPARE(QString::fromStdString(SettingText(bytes, "Zeile 1")), QString::fromStdString(qb::eep::Quote(line1.toStdString())));
+    for (const char* form : {"", "--json"}) {
+        const Result shown = Tool(*form ? Args{"show", form, file} : Args{"show", file});
+        const Result r = Tool({"apply", Path(dir.Write("settings", shown.out)), file});
+        QVERIFY2(r.status == 0 && r.out == file + ": unchanged\n", (r.out + r.err + shown.out).c_str());
+        QCOMPARE(qbtest::ReadBytes(QString::fromStdString(file)), bytes);
+    }
+}
+
+// Every kind of value that show marks with a note, read back from show's own text: where the
+// editor's save keeps it, the image is unchanged; where it does not, the image is refused, naming
+// what the saved file would hold. An image that the editor refuses is refused as a whole.
+void TestEepApply::NotedValuesEarnTheVerdictOfTheEditorsSave() {
+    const auto noted = [](const std::string& shown, const std::string& saved) {
+        return shown + ": the editor never makes a value that show marks with a note (the file would hold " + saved + ")";
+    };
+    const std::string zeros24(24, '0');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> told;  // nothing: unchanged
+    };
+    const std::vector<Case> cases{
+        {"switch, unknown", Image("02" + kR0.substr(2)), {noted("CAN Dongle: 02 (unknown)", "OFF")}},
+        {"level, unknown", Image("00" "0A" + kR0.substr(4)), {noted("Multifunktionslenkrad Stufe: A (unknown)", "1")}},
+        {"start behaviour, unknown", Image("00" "01" "03" + kR0.substr(6)), {noted("Startverhalten: 03 (unknown)", "OFF")}},
+        {"slot, unknown", Image("00" "01" "00" "0090" + kR0.substr(10)), {}},
+        {"CAN row, unknown beside known ones", Image(kR0, kZeros, "02" + kZeros.substr(2)),
+         {noted("CAN ID 261: 02 (unknown)", "OFF")}},
+        {"CAN rows, all unknown", Image(kR0, kZeros, std::string(32, '2')), {}},
+        {"warning switch, unknown", Image(kR0, kZeros, kZeros, "07554E9C" + zeros24),
+         {noted("Öltemperatur Warnung: 07 (unknown)", "OFF")}},
+        {"greeting line, missing", WithLine(1, ":1000100041424344"), {}},
+        {"raw value, missing", WithLine(3, ":100030000055"), {}},
+        {"greeting line, stored in lower case", Image(kR0, "6869" + std::string(28, '0')),
+         {noted("Zeile 1: \"HI\" (stored: 68 69 00 00 00 00 00 00)", "\"HI\"")}},
+        {"greeting lines, cut and with control bytes", Image(kR0, "6861004243444546" "4a4B4C01FF9A7F81"),
+         {noted("Zeile 1: \"HA\" (stored: 68 61 00 42 43 44 45 46)", "\"HA\""),
+          noted("Zeile 2: \"JKL\\x01ŸŠ\\x7F\\x81\" (stored: 4a 4B 4C 01 FF 9A 7F 81)", "\"JKL\\x01ŸŠ\\x7F\\x81\"")}},
+        {"temperature below its range", Image(kR0, kZeros, kZeros, "01200000" + zeros24),
+         {noted("Temperatur: 32°C (outside 80 to 125)", "80°C"), noted("Rohwert: 0000 (table: 4C65)", "4C65")}},
+        {"temperature above its range", Image(kR0, kZeros, kZeros, "01FF6042" + zeros24),
+         {noted("Temperatur: 255°C (outside 80 to 125)", "125°C")}},
+        {"raw value off the table", Image(kR0, kZeros, kZeros, "00551234" + zeros24),
+         {noted("Rohwert: 1234 (table: 4E9C)", "4E9C")}},
+        {"version marker", Image(kR0.substr(0, 30) + "0B"),
+         {"the editor refuses the file: version marker \"0B\", not \"0A\": probably not an image of this device"}},
+        {"greeting line, not hex digits", WithLine(1, Raw("0010", "4142000000000000" "4G00000000000000")),
+         {"the editor refuses the file: conversion error in line 2 (\"'$4G' ist kein gültiger Integerwert\")"}},
+    };
+    qbtest::TempFolder dir;
+    for (const Case& c : cases) {
+        const std::string file = Path(dir.Write("image.eep", c.bytes));
+        const Result shown = Tool({"show", file});
+        const Result r = Tool({"apply", Path(dir.Write("settings", shown.out)), file});
+        std::string expected = file + (c.told.empty() ? ": unchanged\n" : ": refused\n");
+        for (const std::string& why : c.told) expected += "  " + why + "\n";
+        QVERIFY2(r.status == (c.told.empty() ? 0 : 1) && r.out == expected,
+                 (std::string(c.name) + "\n" + r.out + r.err + "\nexpected:\n" + expected).c_str());
+        QCOMPARE(qbtest::ReadBytes(QString::fromStdString(file)), c.bytes);
+        // What the editor's own open and save make of the image says the same.
+        if (!c.told.empty() && c.told.front().rfind("the editor refuses the file", 0) == 0) continue;
+        const std::string saved = EditorRoundTrip(c.bytes);
+        if (c.told.empty())
+            QVERIFY2(saved == c.bytes, c.name);
+        for (const std::string& why : c.told) {
+            const std::string name = why.substr(0, why.find(": "));
+            const std::size_t at = why.rfind("(the file would hold ") + 21;
+            QVERIFY2(SettingText(saved, name) == why.substr(at, why.size() - at - 1), (std::string(c.name) + ": " + name).c_str());
+        }
+    }
+}
+
+// An image with Mod 2 whose slots 1 and 2 hold other values than Mod 2 puts there (the editor
+// keeps them when it opens it): a change of slot 3 is written, and slots 1 and 2 stay as they
+// are, with SETTINGS naming them or not.
+void TestEepApply::AMod2ImageKeepsWhatItsSlots1And2Hold() {
+    qbtest::TempFolder dir;
+    const std::string bytes = Image("00" "01" "02" "5460" + kR0.substr(10));
+    const std::string file = Path(dir.Write("mod2.eep", bytes));
+    std::string shown = Tool({"show", file}).out;
+    QVERIFY2(shown.find("  Startverhalten: Mod 2\n  Anzeigeplatz 1: Batterie\n  Anzeigeplatz 2: Ladedruck\n"
+                        "  Anzeigeplatz 3: Abgastemperatur\n") != std::string::npos, shown.c_str());
+    shown.replace(shown.find("Abgastemperatur"), 15, "Geschwindigkeit");
+    for (const std::string& settings : {std::string("Startverhalten: Mod 2\nAnzeigeplatz 3: Geschwindigkeit\n"), shown}) {
+        dir.Write("mod2.eep", bytes);
+        const Result r = Tool({"apply", Path(dir.Write("settings", settings)), file});
+        QVERIFY2(r.status == 0, (r.out + r.err).c_str());
+        QCOMPARE(r.out, file + ": written (1 change)\n  Anzeigeplatz 3: Abgastemperatur -> Geschwindigkeit\n");
+        const std::string written = qbtest::ReadBytes(QString::fromStdString(file));
+        QCOMPARE(qb::eep::DiffLines(qb::eep::Analyse(bytes), qb::eep::Analyse(written)),
+                 std::vector<std::string>{"Anzeigeplatz 3: Abgastemperatur -> Geschwindigkeit"});
+    }
 }
 
 QTEST_MAIN(TestEepApply)

@@ -55,15 +55,6 @@ std::set<std::string> Changed(const std::string& a, const std::string& b) {
     return names;
 }
 
-// What the editor writes for an image that it opens and saves unchanged.
-std::string EditorRoundTrip(const std::string& bytes) {
-    FormFixture fx;
-    const QString path = fx.dir.Write("File/image.eep", bytes);
-    fx.Open(path);
-    fx.Save();
-    return qbtest::ReadBytes(path);
-}
-
 // A user's hands on the fixture's main window: mouse and keyboard through QTest.
 struct User {
     FormFixture& fx;
@@ -136,6 +127,7 @@ private slots:
     void DryRunPrintsTheChangesAndAnUnchangedFileIsLeftAlone();
     void TheProgramNeedsNoDisplay();
     void TheFileNamedIsTheFileChanged();
+    void SavesKeepAGroupOtherThanTheOwnersOwn();
     void ADryRunNeverWritesAndForetellsEveryChangedLine();
     void ADryRunThatCannotReadStopsBeforeTheEditor();
     void SuccessMeansTheFileHoldsEverythingAsked();
@@ -577,6 +569,33 @@ void TestEepSet::DryRunPrintsTheChangesAndAnUnchangedFileIsLeftAlone() {
     QCOMPARE(qbtest::OwnerAndMode(path), ownerAndMode);
 #endif
     QCOMPARE(QString::fromStdString(ValueOf(ShowOf(qbtest::ReadBytes(path)), "CAN Dongle")), QStringLiteral("ON"));
+}
+
+// A file whose group is not its owner's own, with the set-group-ID bit among its mode bits:
+// the editor's save, set and apply replace it with a file of the same owner, group and mode.
+void TestEepSet::SavesKeepAGroupOtherThanTheOwnersOwn() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows files have no mode bits and groups of this kind");
+#else
+    for (const std::string way : {"editor", "set", "apply"}) {
+        FormFixture fx;
+        const QString path = fx.dir.Write("File/image.eep", Image());
+        const QString settings = fx.dir.Write("settings", "CAN Dongle: ON\n");
+        if (!qbtest::GiveOtherGroup(path)) QSKIP("the process has no group other than its own to give the file");
+        const auto before = qbtest::OwnerAndMode(path);
+        if (way == "editor") {
+            fx.Open(path);
+            QTest::mouseClick(fx.F().Page1->RadioButton1, Qt::LeftButton);
+            fx.Save();
+        } else if (way == "set") {
+            QCOMPARE(Tool({"set", path.toStdString(), "CAN Dongle=ON"}).status, 0);
+        } else {
+            QCOMPARE(Tool({"apply", settings.toStdString(), path.toStdString()}).status, 0);
+        }
+        QVERIFY2(SettingText(qbtest::ReadBytes(path), "CAN Dongle") == "ON", way.c_str());
+        QVERIFY2(qbtest::OwnerAndMode(path) == before, way.c_str());
+    }
+#endif
 }
 
 // A name means the file the system opens for it. With work/link -> ../real/deep, the name

@@ -1,16 +1,22 @@
 // Pages whose tab is hidden stay out of reach: the keys that go from page to page visit the shown
 // tabs only, in both directions, for every setting of the three switches that show the pages,
 // locked and unlocked; neither an accessibility action nor the program brings a hidden page to
-// the front.
+// the front. A tab that comes back takes its place among the shown ones, however the switches
+// were turned on and off before.
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
+#include <QRadioButton>
 #include <algorithm>
+#include <array>
+#include <utility>
+#include <vector>
 
 #include "support/FormFixture.h"
+#include "ui/Page1General.h"
 
 using qbtest::FormFixture;
 
@@ -135,6 +141,56 @@ private slots:
                 wrong << QStringLiteral("%1 visits %2, not %3").arg(k.name, visited.join(' '), expected.join(' '));
         }
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QStringLiteral("; "))));
+        QVERIFY(e.fx.prompts.messages.empty());
+    }
+
+    // From every state of the three switches, each switch turned over once in every order: after
+    // each click the tab bar shows the pages that are ON, in page order, each with its title.
+    // (Begrüssung OFF, Warneinstellungen ON, then CAN Dongle ON gives Page 1, CAN Dongle,
+    // Warneinstellungen.)
+    void tabsComeBackAtTheirPlace() {
+        Editor e({}, false);
+        TPage1General& p1 = *e.f.Page1;
+        struct Switch {
+            QRadioButton* on;
+            QRadioButton* off;
+            QString title;
+        };
+        const std::array<Switch, 3> switches{Switch{p1.RadioButton52, p1.RadioButton53, QStringLiteral("Begrüssungsanzeige")},
+                                             Switch{p1.RadioButton1, p1.RadioButton2, QStringLiteral("CAN Dongle")},
+                                             Switch{p1.RadioButton54, p1.RadioButton55, QStringLiteral("Warneinstellungen")}};
+        const auto tabs = [&] {
+            QStringList titles;
+            for (int i = 0; i < e.f.PageControl1->count(); ++i) titles << e.f.PageControl1->tabText(i);
+            return titles;
+        };
+        std::array<bool, 3> state{};  // what the user turned each switch to
+        QStringList done;
+        const auto turn = [&](std::size_t k, bool on) {
+            QTest::mouseClick(on ? switches[k].on : switches[k].off, Qt::LeftButton);
+            state[k] = on;
+            done << switches[k].title + (on ? " ON" : " OFF");
+        };
+        const auto expected = [&] {
+            QStringList titles{QStringLiteral("Page 1")};
+            for (std::size_t k = 0; k < switches.size(); ++k)
+                if (state[k]) titles << switches[k].title;
+            return titles;
+        };
+        for (int start = 0; start < 8; ++start) {
+            std::array<std::size_t, 3> order{0, 1, 2};
+            do {
+                // To the state to start from, then each switch turned over in this order.
+                done.clear();
+                std::vector<std::pair<std::size_t, bool>> clicks;
+                for (std::size_t k = 0; k < switches.size(); ++k) clicks.push_back({k, (start & (1 << k)) != 0});
+                for (const std::size_t k : order) clicks.push_back({k, !(start & (1 << k))});
+                for (const auto& [k, on] : clicks) {
+                    turn(k, on);
+                    QVERIFY2(tabs() == expected(), qPrintable(done.join(", ") + ": tabs " + tabs().join(", ")));
+                }
+            } while (std::next_permutation(order.begin(), order.end()));
+        }
         QVERIFY(e.fx.prompts.messages.empty());
     }
 

@@ -55,7 +55,11 @@ public:
         w.value = value;
         w.note = note;
         if (note.empty() && setting->kind != SettingKind::Fixed) {
-            ParsedAssignment parsed = ParseAssignment(QString::fromStdString(setting->name + "=" + value));
+            // A greeting line is the text as it stands: the assignment takes one pair of double
+            // quotes around a line off, so the text goes in quoted (a line that begins and ends
+            // with a double quote keeps them).
+            const string assigned = setting->kind == SettingKind::GreetingLine ? "\"" + value + "\"" : value;
+            ParsedAssignment parsed = ParseAssignment(QString::fromStdString(setting->name + "=" + assigned));
             if (!parsed.assignment) {
                 // The parser's words for the values, without its "NAME=VALUE: " in front.
                 const string values = parsed.error.substr(std::min(parsed.error.size(), parsed.error.find(": ") + 2));
