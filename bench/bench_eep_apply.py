@@ -20,6 +20,9 @@ each on fresh copies of the COUNT files (copying is not timed):
   editor    bench/bench_editor BM_OpenSave (open of an image through the real main window,
             then a Save; Google Benchmark, several repetitions), with BM_OpenFullImage and
             BM_Save
+  floor     bench/durable_floor each and batch over the COUNT files: read each file, write the
+            same bytes to a temporary file, make it durable (one fdatasync per file, or one syncfs
+            for all), rename it over the file: the least a durable rewrite can cost
 
 Checks that apply exits with 0 having written every file, and that the set loop leaves each of its
 files with the same bytes as apply. Also times one set process with the whole argument list
@@ -137,7 +140,8 @@ def main():
     repeat = int(sys.argv[4]) if len(sys.argv) > 4 else 3
     tool = os.path.join(build, "src", "tools", "quillbrook_eep", "quillbrook-eep")
     bench_editor = os.path.join(build, "bench", "bench_editor")
-    for path in (tool, bench_editor):
+    floor = os.path.join(build, "bench", "durable_floor")
+    for path in (tool, bench_editor, floor):
         if not os.access(path, os.X_OK):
             raise SystemExit(f"{path} is missing: build everything first")
     priority = realtime_priority()
@@ -194,6 +198,14 @@ def main():
                 cpus.append(c)
             return statistics.median(walls), statistics.median(cpus)
 
+        def run_floor(mode):
+            fresh()
+            command = [floor, mode, *files]
+            proc = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            must(command, proc)
+            m = re.search(r"wall ([0-9.]+) s, cpu ([0-9.]+) s,", proc.stdout)
+            return float(m.group(1)), float(m.group(2))
+
         # Warm-up (page cache, font cache), and the check that both ways reach the same bytes.
         run_apply()
         by_apply = {f: open(f, "rb").read() for f in files[:set_count]}
@@ -204,7 +216,8 @@ def main():
         run_apply_one()
 
         measures = {"apply": run_apply, "apply1": run_apply_one, "set loop": run_set_loop,
-                    "editor": lambda: editor_figures(bench_editor)}
+                    "editor": lambda: editor_figures(bench_editor), "floor each": lambda: run_floor("each"),
+                    "floor batch": lambda: run_floor("batch")}
         results = {name: [] for name in measures}
         order = list(measures)
         for i in range(repeat):
@@ -230,6 +243,8 @@ def main():
         for name, values in round_figures.items():
             editor.setdefault(name, []).extend(values)
     open_save_wall, open_save_cpu = med(editor["BM_OpenSave"], 0), med(editor["BM_OpenSave"], 1)
+    each_wall, each_cpu = med(results["floor each"], 0), med(results["floor each"], 1)
+    batch_wall, batch_cpu = med(results["floor batch"], 0), med(results["floor batch"], 1)
     marginal_wall = (apply_wall - one_wall) / (count - 1)
     marginal_cpu = (apply_cpu - one_cpu) / (count - 1)
 
@@ -251,6 +266,10 @@ def main():
     for name in ("BM_OpenSave", "BM_OpenFullImage", "BM_Save"):
         print(f"| editor `{name}` (bench_editor, {len(editor[name])} repetitions) | | | {per(med(editor[name], 0))} | "
               f"{per(med(editor[name], 1))} |")
+    print(f"| durable floor, one sync per file (`durable_floor each`), {count} files | {ms(each_wall)} | "
+          f"{ms(each_cpu)} | {per(each_wall / count)} | {per(each_cpu / count)} |")
+    print(f"| durable floor, one sync per batch (`durable_floor batch`), {count} files | {ms(batch_wall)} | "
+          f"{ms(batch_cpu)} | {per(batch_wall / count)} | {per(batch_cpu / count)} |")
     print(f"| one `set` process, all {len(set_args)} arguments | {ms(med(full_set, 0))} | {ms(med(full_set, 1))} | | |")
     print(f"| one `set` process, one argument | {ms(med(one_set, 0))} | {ms(med(one_set, 1))} | | |")
     print()
@@ -258,6 +277,8 @@ def main():
     print(f"apply per image / editor open + Save: wall {apply_wall / count / open_save_wall:.2f}, "
           f"CPU {apply_cpu / count / open_save_cpu:.2f}; each file beyond the first: wall "
           f"{marginal_wall / open_save_wall:.2f}, CPU {marginal_cpu / open_save_cpu:.2f} (goal: at most 2)")
+    print(f"apply per image / durable floor, one sync per batch: wall {apply_wall / batch_wall:.1f} (goal: at most 4); "
+          f"one sync per file: wall {apply_wall / each_wall:.2f}")
 
 
 if __name__ == "__main__":

@@ -29,6 +29,8 @@ TEST_PACKAGES=(
   dpkg-dev file shared-mime-info xdg-utils libfile-mimeinfo-perl desktop-file-utils
   # benchmark of quillbrook-eep check beside srec_cat
   srecord
+  # instruction budgets of the test command (callgrind), system calls counted by hand (strace)
+  valgrind strace
 )
 
 PACKAGES=("${RUN_PACKAGES[@]}")

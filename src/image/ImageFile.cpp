@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <system_error>
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -87,8 +88,14 @@ std::string JoinImageLines(const Lines& lines) {
 
 bool ImageFileExists(const QString& path) {
     if (path.isEmpty()) return false;
+#ifndef _WIN32
+    // One stat (the editor asks this before each of its reads of the image).
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+#else
     const QFileInfo info(path);
     return info.exists() && !info.isDir();
+#endif
 }
 
 QString ResolvedPath(const QString& name, const QString& folder) {
@@ -133,6 +140,7 @@ QString WriteProblem(const QString& path) {
     return {};
 }
 
+#ifdef _WIN32
 FileBytes ReadFileBytes(const QString& path) {
     FileBytes result;
     const auto refuse = [&result](ReadRefusal why, const QString& reason = QString()) {
@@ -168,6 +176,77 @@ FileBytes ReadFileBytes(const QString& path) {
     }
     return result;
 }
+
+#else
+namespace {
+
+// Why a name that could not be opened is refused: asked of the name, in the order and the words
+// of a read that asks before it opens (a folder, something other than a regular file, too
+// large; else the open's own error, and for a name that does not exist the same words on every
+// system).
+FileBytes RefusedUnopened(const QString& path, int openError) {
+    FileBytes result;
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        result.refusal = ReadRefusal::CannotOpen;
+        result.reason = SystemWords(EISDIR);
+    } else if (info.exists() && !info.isFile()) {
+        result.refusal = ReadRefusal::NotRegularFile;
+    } else if (info.size() > kMaxImageFileSize) {
+        result.refusal = ReadRefusal::TooLarge;
+    } else {
+        result.refusal = ReadRefusal::CannotOpen;
+        result.reason = info.exists() ? qt_error_string(openError) : SystemWords(ENOENT);
+    }
+    return result;
+}
+
+}  // namespace
+
+FileBytes ReadFileBytes(const QString& path) {
+    // The editor reads the image at every change (its record rebuild), so a read takes only the
+    // system calls it needs: open, one fstat of what was opened, the reads, close. Opened without
+    // waiting, so that a pipe is not waited for; whatever is not a regular file is refused before
+    // a byte is read. Only a name that cannot be opened (missing, not permitted, a socket) is
+    // asked further, to tell why.
+    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0) return RefusedUnopened(path, errno);
+    struct Closer {
+        int handle;
+        ~Closer() { ::close(handle); }
+    } closer{handle};
+    FileBytes result;
+    const auto refuse = [&result](ReadRefusal why, const QString& reason = QString()) {
+        result.refusal = why;
+        result.reason = reason;
+        result.bytes.clear();
+        return result;
+    };
+    struct stat st {};
+    if (::fstat(handle, &st) != 0) return refuse(ReadRefusal::ReadError, qt_error_string(errno));
+    if (S_ISDIR(st.st_mode)) return refuse(ReadRefusal::CannotOpen, SystemWords(EISDIR));
+    if (!S_ISREG(st.st_mode)) return refuse(ReadRefusal::NotRegularFile);
+    if (st.st_size > kMaxImageFileSize) return refuse(ReadRefusal::TooLarge);
+    // Room for one byte more than the file holds: a read that fills it tells that the file grew
+    // since fstat, and the reading goes on, never past the limit.
+    result.bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
+    std::size_t have = 0;
+    for (;;) {
+        if (have == result.bytes.size())
+            result.bytes.resize(std::min(2 * have, static_cast<std::size_t>(kMaxImageFileSize) + 1));
+        const ssize_t got = ::read(handle, result.bytes.data() + have, result.bytes.size() - have);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return refuse(ReadRefusal::ReadError, qt_error_string(errno));
+        }
+        if (got == 0) break;
+        have += static_cast<std::size_t>(got);
+        if (static_cast<long long>(have) > kMaxImageFileSize) return refuse(ReadRefusal::TooLarge);
+    }
+    result.bytes.resize(have);
+    return result;
+}
+#endif
 
 Lines ReadImageLines(const QString& path) {
     const FileBytes file = ReadFileBytes(path);

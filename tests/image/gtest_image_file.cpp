@@ -78,8 +78,12 @@ TEST(ImageFileTest, WriteIntoMissingFolderFailsAndCreatesNothing) {
 
 #ifndef _WIN32
 #include <QDir>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "support/FileOwner.h"
 
@@ -140,5 +144,49 @@ TEST(ImageFileTest, SaveKeepsModeOwnerAndGroup) {
     WriteImageLines(path, {"new"});
     EXPECT_EQ(qbtest::ReadBytes(path), "new\r\n");
     EXPECT_EQ(qbtest::OwnerAndMode(path), before);
+}
+// What is no image is refused in the same words whichever way the read finds out: from what it
+// opened (a folder, a FIFO, a size), or, where the name cannot be opened at all (a socket, a
+// name whose folder is a file), by asking the name.
+TEST(ImageFileTest, ReadRefusesWhatIsNoImage) {
+    qbtest::TempFolder dir;
+    const QString fifo = dir.Path("pipe.eep");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString socketPath = dir.Path("socket.eep");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, QFile::encodeName(socketPath).constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const QString file = dir.Write("a.eep", "x");
+    const QString huge = dir.Write("huge.eep", "");
+    ASSERT_TRUE(QFile::resize(huge, kMaxImageFileSize + 1));  // sparse
+    const QString noWords;
+    const QString missing = QString::fromLocal8Bit(std::strerror(ENOENT));
+    const struct {
+        QString path;
+        ReadRefusal refusal;
+        QString reason;
+    } cases[] = {
+        {dir.Path("missing.eep"), ReadRefusal::CannotOpen, missing},
+        {file + "/x.eep", ReadRefusal::CannotOpen, missing},
+        {dir.Root(), ReadRefusal::CannotOpen, QString::fromLocal8Bit(std::strerror(EISDIR))},
+        {fifo, ReadRefusal::NotRegularFile, noWords},
+        {socketPath, ReadRefusal::NotRegularFile, noWords},
+        {QStringLiteral("/dev/zero"), ReadRefusal::NotRegularFile, noWords},
+        {huge, ReadRefusal::TooLarge, noWords},
+    };
+    for (const auto& c : cases) {
+        const FileBytes read = ReadFileBytes(c.path);
+        EXPECT_EQ(read.refusal, c.refusal) << c.path.toStdString();
+        EXPECT_EQ(read.reason.toStdString(), c.reason.toStdString()) << c.path.toStdString();
+        EXPECT_TRUE(read.bytes.empty()) << c.path.toStdString();
+    }
+    ::close(sock);
+    // A file of exactly the largest size is read whole.
+    ASSERT_TRUE(QFile::resize(huge, kMaxImageFileSize));
+    const FileBytes largest = ReadFileBytes(huge);
+    EXPECT_TRUE(largest.ok());
+    EXPECT_EQ(largest.bytes.size(), static_cast<std::size_t>(kMaxImageFileSize));
 }
 #endif
