@@ -1,9 +1,12 @@
 #include "image/AppError.h"
 
+#include "image/CodePage.h"
+
 namespace qb {
 
 AppError ConversionError(std::string_view offending) {
-    return AppError("'" + std::string(offending) + "' ist kein gültiger Integerwert");
+    // The offending text is bytes of the file, shown as the editor shows them: by its code page.
+    return AppError("'" + CodePageUtf8(offending) + "' ist kein gültiger Integerwert");
 }
 
 AppError ListIndexError(long long index) {

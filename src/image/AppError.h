@@ -17,7 +17,8 @@ private:
     std::string message_;  // UTF-8
 };
 
-// "'$XY' ist kein gültiger Integerwert": a text that is no hexadecimal number.
+// "'$XY' ist kein gültiger Integerwert": a text that is no hexadecimal number (bytes of the
+// file, quoted in the editor's code page).
 AppError ConversionError(std::string_view offending);
 // "Listenindex überschreitet das Maximum (k)": a list line that does not exist.
 AppError ListIndexError(long long index);

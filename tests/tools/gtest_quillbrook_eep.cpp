@@ -22,6 +22,7 @@
 #include "support/TempImage.h"
 #include "tools/quillbrook_eep/Assignments.h"
 #include "tools/quillbrook_eep/Report.h"
+#include "tools/quillbrook_eep/Settings.h"
 
 using qbtest::RecordLine;
 
@@ -572,6 +573,51 @@ TEST(EepSetWords, TheNamesAreShowsAndAreFoundHoweverTheyAreWritten) {
         EXPECT_EQ(found->name, name);
     }
     EXPECT_EQ(qb::eep::FindSetting("Zeile"), nullptr);
+}
+
+// Names and values as people type them: a decomposed umlaut (as some editors and file systems
+// write it) is the umlaut, and ä, ö, ü and ß may be written ae, oe, ue and ss, and back.
+TEST(EepSetWords, UmlautsAreFoundInEverySpelling) {
+    const struct {
+        const char* argument;
+        const char* name;
+        const char* value;
+    } cases[] = {
+        {"Begru\u0308ssung=ON", "Begrüssung", "ON"},
+        {"O\u0308ltemperatur Warnung=off", "Öltemperatur Warnung", "OFF"},
+        {"Anzeigeplatz 4=Öltemperatur", "Anzeigeplatz 4", "Oeltemperatur"},
+        {"anzeigeplatz 4= O\u0308LTEMPERATUR", "Anzeigeplatz 4", "Oeltemperatur"},
+        {"Zeile 1=Gru\u0308n", "Zeile 1", "Grün"},
+    };
+    for (const auto& c : cases) {
+        const qb::eep::ParsedAssignment parsed = qb::eep::ParseAssignment(QString::fromUtf8(c.argument));
+        ASSERT_TRUE(parsed.assignment) << c.argument << ": " << parsed.error;
+        EXPECT_EQ(parsed.assignment->setting->name, c.name) << c.argument;
+        EXPECT_EQ(parsed.assignment->value.toStdString(), c.value) << c.argument;
+    }
+}
+
+// SETTINGS reads names and values as set does; \xNN is the byte NN of the editor's code page
+// wherever it stands, and a backslash that starts no escape is named.
+TEST(EepSettingsText, ReadsWhatPeopleTypeAndNamesAWrongEscape) {
+    const qb::eep::ParsedSettings parsed = qb::eep::ParseSettings(
+        "Begru\u0308ssung: ON\nAnzeigeplatz 4: Öltemperatur\nZeile 1: \"\\x41\\xc4\"\nZeile 2: \"\\x1B\"\n", "s");
+    ASSERT_TRUE(parsed.state) << parsed.errors.front();
+    std::map<std::string, std::string> wanted;
+    for (const qb::eep::Wanted& w : parsed.state->settings) wanted[w.setting->name] = w.value;
+    EXPECT_EQ(wanted, (std::map<std::string, std::string>{
+                          {"Begrüssung", "ON"}, {"Anzeigeplatz 4", "Oeltemperatur"}, {"Zeile 1", "AÄ"}, {"Zeile 2", "\x1B"}}));
+
+    const std::pair<const char*, const char*> wrong[] = {
+        {"Zeile 1: \"A\\qB\"\n", "s:1: Zeile 1: \\q is no escape: a backslash starts \\\\, \\\" or \\xNN (NN two hex digits)"},
+        {"Zeile 1: \"\\x4G\"\n", "s:1: Zeile 1: \\x4G is no escape: a backslash starts \\\\, \\\" or \\xNN (NN two hex digits)"},
+        {"CAN Dongle: \\ (unknown)\n", "s:1: CAN Dongle: a lone \\ at the end is no escape: a backslash starts \\\\, \\\" or \\xNN (NN two hex digits)"},
+    };
+    for (const auto& [settings, error] : wrong) {
+        const qb::eep::ParsedSettings r = qb::eep::ParseSettings(settings, "s");
+        ASSERT_EQ(r.errors.size(), 1u) << settings;
+        EXPECT_EQ(r.errors.front(), error);
+    }
 }
 
 // --- the command line

@@ -47,7 +47,7 @@ int ApplyCommandLine(const QCommandLineParser& parser, string& out, string& err,
     request.dryRun = parser.isSet(QStringLiteral("dry-run"));
     request.quiet = parser.isSet(QStringLiteral("quiet"));
     const string shownName = request.settingsName == QLatin1String("-") ? string("(standard input)")
-                                                                         : request.settingsName.toStdString();
+                                                                         : ShownName(request.settingsName);
     const ImageBytes settings = ReadSettings(request.settingsName);
     if (!settings.ok) {
         err += CannotOpen(shownName, settings.error);

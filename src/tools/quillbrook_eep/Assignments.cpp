@@ -46,9 +46,13 @@ std::vector<Settable> BuildSettables() {
     return settables;
 }
 
-// A name as it is compared: lower case, single blanks, umlauts and ß spelt out.
+// A text as people may type it, in one form: composed (a "u" followed by a combining
+// diaeresis, as some editors and file systems write it, is "ü").
+QString Composed(const QString& text) { return text.normalized(QString::NormalizationForm_C); }
+
+// A name or a value as it is compared: lower case, single blanks, umlauts and ß spelt out.
 QString Folded(const QString& name) {
-    QString folded = name.simplified().toLower();
+    QString folded = Composed(name).simplified().toLower();
     folded.replace(QChar(u'ä'), QLatin1String("ae"));
     folded.replace(QChar(u'ö'), QLatin1String("oe"));
     folded.replace(QChar(u'ü'), QLatin1String("ue"));
@@ -56,9 +60,8 @@ QString Folded(const QString& name) {
     return folded;
 }
 
-bool SameWord(const QString& given, std::string_view word) {
-    return given.compare(ToQ(word), Qt::CaseInsensitive) == 0;
-}
+// Whether a value is the word, however it is written (as a name is found).
+bool SameWord(const QString& given, std::string_view word) { return Folded(given) == Folded(ToQ(word)); }
 
 string Utf8(const QString& text) { return text.toStdString(); }
 
@@ -167,7 +170,7 @@ ParsedAssignment ParseAssignment(const QString& argument) {
     Assignment a;
     a.setting = setting;
     a.argument = argument;
-    const QString value = given.trimmed();
+    const QString value = Composed(given).trimmed();
     switch (setting->kind) {
         case SettingKind::Switch:
         case SettingKind::CanRow:
@@ -222,7 +225,7 @@ ParsedAssignment ParseAssignment(const QString& argument) {
         case SettingKind::GreetingLine:
             // As typed; the double quotes that `show` puts around a line may enclose it (a
             // double quote is no character of a line).
-            a.value = given;
+            a.value = Composed(given);
             if (a.value.size() >= 2 && a.value.startsWith(QLatin1Char('"')) && a.value.endsWith(QLatin1Char('"')))
                 a.value = a.value.mid(1, a.value.size() - 2);
             break;

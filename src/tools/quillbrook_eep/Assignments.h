@@ -33,8 +33,9 @@ struct Settable {
 // Every setting that `show` lists, in its order.
 const std::vector<Settable>& Settables();
 
-// The setting of a name: letter case and runs of blanks do not matter, and ä, ö, ü and ß may be
-// written ae, oe, ue and ss. Nothing for an unknown name.
+// The setting of a name: letter case and runs of blanks do not matter, ä, ö, ü and ß may be
+// written ae, oe, ue and ss (and a name spelt so may be written with the umlaut), and an umlaut
+// may come decomposed (u and a combining diaeresis). Nothing for an unknown name.
 const Settable* FindSetting(const QString& name);
 
 // One NAME=VALUE of the command line.
@@ -42,7 +43,8 @@ struct Assignment {
     const Settable* setting = nullptr;
     QString argument;  // NAME=VALUE as given
     // VALUE in the words of `show`: "ON"/"OFF", "Mod 1", a slot's value name, "95°C"; a level as
-    // its digit; a greeting line as typed (without enclosing double quotes).
+    // its digit; a greeting line as typed (without enclosing double quotes, its umlauts
+    // composed). A word is found as a name is ("Öltemperatur" is Oeltemperatur).
     QString value;
     int number = 0;  // Level, Temperature
 };

@@ -87,7 +87,7 @@ int CheckCommand(const QCommandLineParser& parser, string& out, string& err, con
     for (const QString& path : operands) {
         const ImageBytes file = ReadImageBytes(SystemName(path));
         if (!file.ok) {
-            err += CannotOpen(utf8(path), file.error);
+            err += CannotOpen(ShownName(path), file.error);
             status = WorseStatus(status, 2);
             files.append(QJsonObject{{"file", path},
                                      {"verdict", QStringLiteral("cannot open")},
@@ -101,7 +101,7 @@ int CheckCommand(const QCommandLineParser& parser, string& out, string& err, con
         if (json)
             files.append(CheckJson(image, utf8(path)));
         else if (!quiet)
-            out += CheckText(image, utf8(path), parser.isSet(QStringLiteral("all")));
+            out += CheckText(image, ShownName(path), parser.isSet(QStringLiteral("all")));
     }
     if (json && !quiet)
         out += TerminalSafeJson(

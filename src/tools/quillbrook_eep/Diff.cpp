@@ -119,13 +119,12 @@ QList<QCommandLineOption> DiffOptions() { return {}; }
 
 int DiffCommand(const QCommandLineParser& parser, string& out, string& err, const EditorCommands&) {
     const QStringList operands = parser.positionalArguments();
-    auto utf8 = [](const QString& text) { return text.toStdString(); };
     if (operands.size() != 2) return Usage(err, "diff takes two FILEs");
     Image images[2];
     for (int i = 0; i < 2; ++i) {
         const ImageBytes file = ReadImageBytes(SystemName(operands[i]));
         if (!file.ok) {
-            err += CannotOpen(utf8(operands[i]), file.error);
+            err += CannotOpen(ShownName(operands[i]), file.error);
             return 2;
         }
         images[i] = Analyse(file.bytes);

@@ -20,6 +20,7 @@
 #include "records/SlotCodes.h"
 #include "records/WarningTable.h"
 #include "tools/quillbrook_eep/Report.h"
+#include "tools/quillbrook_eep/Text.h"
 #include "ui/Page1General.h"
 #include "ui/Page2Greeting.h"
 #include "ui/Page3Can.h"
@@ -33,7 +34,8 @@ namespace {
 
 // Messages of Qt itself (a missing font, a platform note) are no business of the tool's user.
 void QuietQt(QtMsgType type, const QMessageLogContext&, const QString& message) {
-    if (type == QtCriticalMsg || type == QtFatalMsg) std::fprintf(stderr, "%s\n", qPrintable(message));
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "%s\n", TerminalText(message.toStdString()).c_str());
 }
 
 }  // namespace

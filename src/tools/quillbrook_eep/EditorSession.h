@@ -57,7 +57,9 @@ public:
 
     // A path of the editor's that messages name as the user named it: the file as the system
     // resolved it (or the copy that --dry-run works on) as FILE, the output file as OUT.
-    void ShowPathAs(const QString& path, const QString& name) { shownAs_.push_back({path, name}); }
+    void ShowPathAs(const QString& path, const QString& name) {
+        shownAs_.push_back({path, QString::fromStdString(ShownName(name))});
+    }
 
     bool Message(QWidget*, const MessageRequest& request) override {
         if (request.icon == MsgIcon::Question) return true;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "image/HexText.h"
 #include "image/ImageFile.h"
 
 namespace qb::eep {
@@ -40,6 +41,18 @@ bool WriteScratchCopy(const QString& path, std::string_view bytes) {
     QFile copy(path);
     const auto size = static_cast<qint64>(bytes.size());
     return copy.open(QIODevice::WriteOnly) && copy.write(bytes.data(), size) == size && copy.flush();
+}
+
+std::string ShownName(const QString& name) {
+    std::string shown;
+    for (const char c : name.toStdString()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            shown += "\\x" + ByteToHex(byte);
+        else
+            shown += c;
+    }
+    return shown;
 }
 
 std::string CannotOpen(std::string_view name, std::string_view why) {

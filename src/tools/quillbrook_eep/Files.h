@@ -32,7 +32,12 @@ std::unique_ptr<QTemporaryDir> ScratchFolder();
 // Writes the bytes to a new file there; false when they are not all written.
 bool WriteScratchCopy(const QString& path, std::string_view bytes);
 
-// "quillbrook-eep: NAME: cannot open: WHY", a line.
+// A file's name as the tool's text output shows it: its control characters, newline and tab
+// among them, as \xNN (a backslash stays as it is), so that each file keeps its one line of a
+// listing and no name commands the terminal. JSON writes names as they are, as JSON strings.
+std::string ShownName(const QString& name);
+
+// "quillbrook-eep: NAME: cannot open: WHY", a line (NAME as ShownName() shows it).
 std::string CannotOpen(std::string_view name, std::string_view why);
 
 }  // namespace qb::eep

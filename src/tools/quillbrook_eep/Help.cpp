@@ -26,8 +26,13 @@ DESCRIPTION
     "Begrüssungsanzeige", "CAN Dongle", "Warneinstellungen".
     A file name means the file that the system opens for it, as for every other program: a
     relative name starts in the current folder, and "link/../x.eep" goes through the link
-    first. Bytes of a file that are control characters are shown as \xNN, a backslash as \\,
-    so that no listing commands the terminal.
+    first. Nothing the program prints commands the terminal, and all of it is valid UTF-8:
+    bytes of a file that are control characters are shown as \xNN, a backslash as \\, and a
+    value that would otherwise read back as another one (one that starts with a double
+    quote, for example) is shown in double quotes, as "\"" (unknown); the editor's own
+    messages that quote a file's bytes show them in the editor's code page (Windows-1252)
+    with control characters as \xNN; and the control characters of a file name, newline and
+    tab among them, are shown as \xNN too (JSON writes names as JSON strings).
 
 COMMANDS
     show FILE
@@ -91,8 +96,9 @@ COMMANDS
         Changes settings as the editor does: a freshly started Quillbrook 4 editor (without a
         window) opens FILE, makes the changes through its controls in the order given, and
         saves with "Datei speichern". Every byte written is the editor's own. NAME and VALUE
-        are the words of show; a name's letter case does not matter, and ä, ö, ü, ß may be
-        written ae, oe, ue, ss:
+        are the words of show; names and the words among the values are found whatever
+        their letter case, with ä, ö, ü, ß written as ae, oe, ue, ss or the other way round
+        ("Öltemperatur" is Oeltemperatur), and with an umlaut composed or decomposed:
           CAN Dongle, Multifunktionslenkrad, Warneinstellungen, Begrüssung and the five
             "... runden" switches                         ON or OFF
           Multifunktionslenkrad Stufe, Begrüssung Stufe   1 to 9
@@ -137,8 +143,11 @@ COMMANDS
         each file, so the result for a file never depends on the files before it.
         SETTINGS is a file, or "-" for the standard input, in the form show prints: its text
         form (page headings and "NAME: VALUE" lines, any subset of them, lines starting with
-        "#" are comments) or its --json form. What show prints for an image is always valid
-        SETTINGS; the order of its lines does not matter.
+        "#" are comments) or its --json form. In a value of the text form, \\ is a
+        backslash, \" a double quote and \xNN the character of byte NN in the editor's code
+        page (\x41 is "A", \xC4 "Ä"); names and values are found as set finds them. What
+        show prints for an image is always valid SETTINGS; the order of its lines does not
+        matter.
         Afterwards every setting that SETTINGS names holds in each FILE, and every setting it
         does not name is as the file had it, apart from what the editor itself changes on
         save. apply works out the order of the changes: it turns on what must be on to reach

@@ -490,8 +490,22 @@ void Reader::Record3(string_view line) {
 
 }  // namespace
 
+namespace {
+
+// Whether a value written as it stands would be read back as another one, or with another note,
+// from a listing ("NAME: VALUE (note)", blanks around it trimmed): one that starts with a double
+// quote (a quoted value) or "(" (a note alone), has a blank at either end, or holds " (" (where
+// a note starts).
+bool NeedsQuotes(string_view value) {
+    if (value.empty()) return false;
+    return value.front() == '"' || value.front() == '(' || value.front() == ' ' || value.back() == ' ' ||
+           value.find(" (") != string_view::npos;
+}
+
+}  // namespace
+
 string Setting::Text() const {
-    const string text = quoted ? Quote(value) : Escaped(value, false);
+    const string text = quoted || NeedsQuotes(value) ? Quote(value) : Escaped(value, false);
     if (note.empty()) return text;
     if (text.empty()) return "(" + note + ")";
     return text + " (" + note + ")";

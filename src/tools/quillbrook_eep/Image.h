@@ -24,7 +24,9 @@ struct Setting {
     int line = 0;        // 1-based line number of its record line in the file
     bool quoted = false; // a text value (a greeting line): quoted and escaped in listings
 
-    // The value as listed: quoted where it is text, followed by " (note)" where it is marked.
+    // The value as listed: quoted where it is text, or where it would otherwise read back as
+    // something else (a value that starts with a double quote or "(", has a blank at either end
+    // or holds " ("), followed by " (note)" where it is marked.
     std::string Text() const;
 };
 

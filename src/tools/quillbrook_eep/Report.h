@@ -62,7 +62,9 @@ std::string NamesText();
 std::string NamesJson();
 
 // The program: the arguments behind the program's name, in UTF-8 (as main() hands them on every
-// system); what it prints goes to out and err, in UTF-8. Returns the exit status.
+// system); what it prints goes to out and err, in UTF-8, through TerminalText() (Text.h): no
+// byte of a file, a name or SETTINGS that a message quotes commands the terminal. Returns the
+// exit status.
 int Run(const std::vector<std::string>& args, std::string& out, std::string& err, const EditorCommands& editor = {});
 
 // The text of --help.

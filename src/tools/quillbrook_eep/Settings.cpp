@@ -29,6 +29,12 @@ string Trimmed(string_view text) {
     return string(text);
 }
 
+// A text as people may type it, in one form: composed (a "u" followed by a combining
+// diaeresis is "ü"), as show writes it.
+string Composed(const string& text) {
+    return QString::fromStdString(text).normalized(QString::NormalizationForm_C).toStdString();
+}
+
 // "did you mean "X" or "Y"?" for the closest of the candidates; empty when none is close.
 string DidYouMean(const std::vector<string>& closest) {
     if (closest.empty()) return {};
@@ -52,8 +58,8 @@ public:
         Wanted w;
         w.setting = setting;
         w.given = given;
-        w.value = value;
-        w.note = note;
+        w.value = Composed(value);
+        w.note = Composed(note);
         if (note.empty() && setting->kind != SettingKind::Fixed) {
             // A greeting line is the text as it stands: the assignment takes one pair of double
             // quotes around a line off, so the text goes in quoted (a line that begins and ends
@@ -109,6 +115,13 @@ private:
     std::vector<string> errors_;
 };
 
+// What is wrong with a value that Unescaped() does not read: the backslash that starts no escape.
+string NoEscape(string_view text) {
+    const string bad = BadEscape(text);
+    return (bad == "\\" ? string("a lone \\ at the end") : bad) +
+           " is no escape: a backslash starts \\\\, \\\" or \\xNN (NN two hex digits)";
+}
+
 // The page titles as show prints them.
 bool IsPageTitle(const string& text) {
     return std::any_of(kPageTitles.begin(), kPageTitles.end(), [&](string_view title) { return title == text; });
@@ -148,7 +161,7 @@ void ReadText(Reader& reader, string_view bytes) {
             }
             const auto text = Unescaped(string_view(rest).substr(1, close - 1));
             if (!text) {
-                reader.Problem(number, name + ": a backslash that is not \\\\, \\\" or \\xNN");
+                reader.Problem(number, name + ": " + NoEscape(string_view(rest).substr(1, close - 1)));
                 continue;
             }
             value = *text;
@@ -159,7 +172,7 @@ void ReadText(Reader& reader, string_view bytes) {
             if (cut == string::npos || rest.back() != ')') cut = rest.size();
             const auto text = Unescaped(string_view(rest).substr(0, cut));
             if (!text) {
-                reader.Problem(number, name + ": a backslash that is not \\\\ or \\xNN");
+                reader.Problem(number, name + ": " + NoEscape(string_view(rest).substr(0, cut)));
                 continue;
             }
             value = *text;

@@ -56,7 +56,7 @@ int ShowCommand(const QCommandLineParser& parser, string& out, string& err, cons
     if (operands.size() != 1) return Usage(err, "show takes one FILE");
     const ImageBytes file = ReadImageBytes(SystemName(operands[0]));
     if (!file.ok) {
-        err += CannotOpen(utf8(operands[0]), file.error);
+        err += CannotOpen(ShownName(operands[0]), file.error);
         return 2;
     }
     const Image image = Analyse(file.bytes);
@@ -68,7 +68,7 @@ int ShowCommand(const QCommandLineParser& parser, string& out, string& err, cons
         // record lines there is nothing more to show.
         const std::vector<const Finding*> refusals = Refusals(image);
         if (!refusals.empty()) {
-            out += "# " + utf8(operands[0]) + ": refused: " + refusals.front()->refusal + "\n";
+            out += "# " + ShownName(operands[0]) + ": refused: " + refusals.front()->refusal + "\n";
             if (refusals.front()->kind != FindingKind::Lines) out += ShowText(image);
         } else {
             out += ShowText(image);

@@ -4,10 +4,12 @@
 #include "tools/quillbrook_eep/Assignments.h"
 #include "tools/quillbrook_eep/Commands.h"
 #include "tools/quillbrook_eep/Files.h"
+#include "tools/quillbrook_eep/Text.h"
 
 namespace qb::eep {
 
 using std::string;
+using std::string_view;
 
 const QList<CommandSpec>& CommandSpecs() {
     static const QList<CommandSpec> specs{
@@ -32,7 +34,9 @@ int Usage(string& err, const string& problem) {
     return 2;
 }
 
-int Run(const std::vector<string>& args, string& out, string& err, const EditorCommands& editor) {
+namespace {
+
+int RunCommand(const std::vector<string>& args, string& out, string& err, const EditorCommands& editor) {
     // The command is the first argument that is no option (nor the value of -o).
     QStringList arguments{QString::fromLatin1(kProgram)};
     for (const string& arg : args) arguments << QString::fromUtf8(arg.data(), static_cast<qsizetype>(arg.size()));
@@ -106,6 +110,19 @@ int Run(const std::vector<string>& args, string& out, string& err, const EditorC
         return Usage(err, name + ": unknown option '" + (option.size() == 1 ? "-" : "--") + option.toStdString() + "'");
     }
     return spec->run(parser, out, err, editor);
+}
+
+}  // namespace
+
+int Run(const std::vector<string>& args, string& out, string& err, const EditorCommands& editor) {
+    // Whatever a command prints reaches the terminal through here: a file's bytes, a file's name
+    // or a line of SETTINGS quoted in any message is shown, never obeyed.
+    const std::size_t outFrom = out.size();
+    const std::size_t errFrom = err.size();
+    const int status = RunCommand(args, out, err, editor);
+    out.replace(outFrom, string::npos, TerminalText(string_view(out).substr(outFrom)));
+    err.replace(errFrom, string::npos, TerminalText(string_view(err).substr(errFrom)));
+    return status;
 }
 
 }  // namespace qb::eep
