@@ -20,9 +20,10 @@ QList<QCommandLineOption> ApplyOptions() {
 
 namespace {
 
-// SETTINGS' bytes: a file's (a regular one, as an image is read), or the standard input's for "-".
+// SETTINGS' bytes: a file's (a regular one, as an image is read, or a pipe or a FIFO), or the
+// standard input's for "-".
 ImageBytes ReadSettings(const QString& name) {
-    if (name != QLatin1String("-")) return ReadImageBytes(SystemName(name));
+    if (name != QLatin1String("-")) return ReadSettingsBytes(SystemName(name));
     ImageBytes in;
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly)) {
@@ -47,7 +48,7 @@ int ApplyCommandLine(const QCommandLineParser& parser, string& out, string& err,
     request.dryRun = parser.isSet(QStringLiteral("dry-run"));
     request.quiet = parser.isSet(QStringLiteral("quiet"));
     const string shownName = request.settingsName == QLatin1String("-") ? string("(standard input)")
-                                                                         : request.settingsName.toStdString();
+                                                                         : ShownName(request.settingsName);
     const ImageBytes settings = ReadSettings(request.settingsName);
     if (!settings.ok) {
         err += CannotOpen(shownName, settings.error);

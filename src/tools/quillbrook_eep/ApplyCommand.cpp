@@ -219,7 +219,7 @@ std::vector<string> FileRun::BringToState() {
 }  // namespace
 
 int RunApply(const ApplyRequest& request, string& out, string& err) {
-    const ParsedSettings parsed = ParseSettings(request.settingsBytes, Utf8(request.settingsName));
+    const ParsedSettings parsed = ParseSettings(request.settingsBytes, ShownName(request.settingsName));
     if (!parsed.state) {
         for (const string& problem : parsed.errors) err += string(kProgram) + ": " + problem + "\n";
         return 2;
@@ -249,7 +249,7 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
     int status = 0;
     for (std::size_t n = 0; n < request.files.size(); ++n) {
         const QString& given = request.files[n];
-        const string shown = Utf8(given);
+        const string shown = ShownName(given);
         const QString file = SystemName(given);
         const ImageBytes original = ReadImageBytes(file);
         if (!original.ok) {

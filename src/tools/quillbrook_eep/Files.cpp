@@ -4,14 +4,21 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "image/FileName.h"
 #include "image/ImageFile.h"
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace qb::eep {
 
-QString SystemName(const QString& given) { return qb::ResolvedPath(given, QDir::currentPath()); }
+QString SystemName(const QString& given) { return qb::ResolvedPath(given, qb::CurrentFolder()); }
 
-ImageBytes ReadImageBytes(const QString& path) {
-    qb::FileBytes read = qb::ReadFileBytes(path);
+namespace {
+
+ImageBytes Read(const QString& path, bool pipesToo) {
+    qb::FileBytes read = qb::ReadFileBytes(path, pipesToo);
     ImageBytes file;
     switch (read.refusal) {
         case ReadRefusal::None:
@@ -28,6 +35,14 @@ ImageBytes ReadImageBytes(const QString& path) {
     return file;
 }
 
+}  // namespace
+
+ImageBytes ReadImageBytes(const QString& path) { return Read(path, false); }
+
+ImageBytes ReadSettingsBytes(const QString& path) { return Read(path, true); }
+
+std::string ShownName(const QString& name) { return qb::ShownFileName(name); }
+
 std::unique_ptr<QTemporaryDir> ScratchFolder() {
     const QString temporaryFiles = QDir::tempPath();
     if (temporaryFiles.isEmpty() || !QFileInfo(temporaryFiles).isDir()) return nullptr;
@@ -37,9 +52,20 @@ std::unique_ptr<QTemporaryDir> ScratchFolder() {
 }
 
 bool WriteScratchCopy(const QString& path, std::string_view bytes) {
-    QFile copy(path);
+    QFile copy;
     const auto size = static_cast<qint64>(bytes.size());
-    return copy.open(QIODevice::WriteOnly) && copy.write(bytes.data(), size) == size && copy.flush();
+#ifndef _WIN32
+    // By the name's own bytes: the copy keeps the leaf name of FILE, which need not be UTF-8.
+    const int handle = ::open(qb::FileNameBytes(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (handle < 0 || !copy.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (handle >= 0) ::close(handle);
+        return false;
+    }
+#else
+    copy.setFileName(path);
+    if (!copy.open(QIODevice::WriteOnly)) return false;
+#endif
+    return copy.write(bytes.data(), size) == size && copy.flush();
 }
 
 std::string CannotOpen(std::string_view name, std::string_view why) {

@@ -13,7 +13,7 @@ namespace qb::eep {
 inline constexpr std::string_view kProgram = "quillbrook-eep";
 
 // The file a name from the command line means: relative to the current folder, resolved as the
-// system resolves it (a link before "..").
+// system resolves it (a link before ".."). A name holds its bytes as FileName.h says.
 QString SystemName(const QString& given);
 
 // An image file's bytes, or the system's words for why it cannot be read: only a regular file
@@ -24,6 +24,9 @@ struct ImageBytes {
     std::string error;  // "No such file or directory", "Is a directory", "not a regular file", ...
 };
 ImageBytes ReadImageBytes(const QString& path);
+// SETTINGS' bytes: the same, but a pipe or a FIFO (a shell's <(...), /dev/stdin) is read to its
+// end as well, as the standard input is.
+ImageBytes ReadSettingsBytes(const QString& path);
 
 // A scratch folder for --dry-run in the system's folder for temporary files, and only there (Qt
 // names none when TMPDIR leads nowhere, and a scratch folder is then never made elsewhere);
@@ -31,6 +34,10 @@ ImageBytes ReadImageBytes(const QString& path);
 std::unique_ptr<QTemporaryDir> ScratchFolder();
 // Writes the bytes to a new file there; false when they are not all written.
 bool WriteScratchCopy(const QString& path, std::string_view bytes);
+
+// A name from the command line as the tool prints it (UTF-8): each byte that is no UTF-8 as
+// \xNN ("Gr\xFC\xDFe.eep").
+std::string ShownName(const QString& name);
 
 // "quillbrook-eep: NAME: cannot open: WHY", a line.
 std::string CannotOpen(std::string_view name, std::string_view why);

@@ -18,7 +18,7 @@ namespace {
 }  // namespace
 
 int RunSet(const SetRequest& request, string& out, string& err) {
-    const string fileShown = Utf8(request.file);
+    const string fileShown = ShownName(request.file);
     const string prefix = string(kProgram) + ": " + fileShown + ": ";
     const EditorApplication application;
     if (!application.ok) {
@@ -42,12 +42,12 @@ int RunSet(const SetRequest& request, string& out, string& err) {
     auto cannotWrite = [&](const QString& path, const QString& shown) -> std::optional<string> {
         const QString why = WriteProblem(path);
         if (why.isEmpty()) return std::nullopt;
-        return prefix + "cannot write " + Utf8(shown) + ": " + Utf8(why) + "; nothing written\n";
+        return prefix + "cannot write " + ShownName(shown) + ": " + Utf8(why) + "; nothing written\n";
     };
     if (!output.isEmpty()) {
         // FILE stays as it is with -o: an OUT that is FILE (by a link or a hard link) is refused.
         if (SameFile(file, output)) {
-            err += prefix + "-o " + Utf8(request.output) + " names FILE itself, which stays as it is with -o; " +
+            err += prefix + "-o " + ShownName(request.output) + " names FILE itself, which stays as it is with -o; " +
                    "nothing written\n";
             return 2;
         }
@@ -114,7 +114,7 @@ int RunSet(const SetRequest& request, string& out, string& err) {
         }
         target = opened;
     } else if (!editor.SaveAs(target)) {
-        err += prefix + "the editor cannot write " + Utf8(request.output) + "; nothing written\n";
+        err += prefix + "the editor cannot write " + ShownName(request.output) + "; nothing written\n";
         return 2;
     }
     if (request.dryRun) {
