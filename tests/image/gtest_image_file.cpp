@@ -159,28 +159,43 @@ TEST(ImageFileTest, ASaveThatCannotKeepTheGroupWritesNothing) {
     const QByteArray native = QFile::encodeName(path);
     ASSERT_EQ(::chown(native.constData(), 65534, 0), 0);
     ASSERT_EQ(::chmod(native.constData(), 0640), 0);
+    // And one of nobody's group that root owns, which nobody may write but not give to root.
+    const QString owned = dir.Write("y.eep", "old\r\n");
+    ASSERT_EQ(::chown(QFile::encodeName(owned).constData(), 0, 65534), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(owned).constData(), 0660), 0);
     // The save, as nobody in a child process; its exit status says what happened.
     const pid_t child = fork();
     if (child == 0) {
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
         try {
             WriteImageLines(path, {"new"});
+            _exit(2);
         } catch (const AppError& e) {
             if (e.message() != "Datei " + path.toStdString() +
                                    " kann nicht gespeichert werden: Gruppe root kann nicht beibehalten werden")
                 _exit(1);
             // Told before writing, too, for the tool's dry run.
-            _exit(WriteProblem(path).startsWith("its group root cannot be kept") ? 0 : 4);
+            if (!WriteProblem(path).startsWith("its group root cannot be kept")) _exit(4);
+        }
+        try {
+            WriteImageLines(owned, {"new"});
+        } catch (const AppError& e) {
+            if (e.message() != "Datei " + owned.toStdString() +
+                                   " kann nicht gespeichert werden: Besitzer root kann nicht beibehalten werden")
+                _exit(5);
+            _exit(WriteProblem(owned).startsWith("its owner root cannot be kept") ? 0 : 6);
         }
         _exit(2);
     }
     int status = -1;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: other words, 2: written, 3: no nobody, 4: WriteProblem did not tell";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1, 5: other words, 2: written, 3: no nobody, 4, 6: WriteProblem did not tell";
     EXPECT_EQ(qbtest::ReadBytes(path), "old\r\n");
+    EXPECT_EQ(qbtest::ReadBytes(owned), "old\r\n");
     EXPECT_EQ(qbtest::OwnerAndMode(path), std::make_tuple(0640u, 65534u, 0u));
-    EXPECT_EQ(QDir(dir.Root()).entryList(QDir::Files | QDir::Hidden), QStringList{"x.eep"});
+    EXPECT_EQ(qbtest::OwnerAndMode(owned), std::make_tuple(0660u, 0u, 65534u));
+    EXPECT_EQ(QDir(dir.Root()).entryList(QDir::Files | QDir::Hidden), (QStringList{"x.eep", "y.eep"}));
 }
 
 // A name that is no UTF-8 keeps its bytes (FileName.h): the file that every other program opens

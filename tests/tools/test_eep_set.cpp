@@ -992,6 +992,17 @@ void TestEepSet::ASaveThatCannotKeepTheGroupWritesNothing() {
         QCOMPARE(qbtest::ReadBytes(path), Image());
         QCOMPARE(qbtest::OwnerAndMode(path), std::make_tuple(0640u, 65534u, 0u));
     }
+    // A file of the user's group that another user owns: its owner cannot be kept.
+    const QString owned = dir.Write("g.eep", Image());
+    QCOMPARE(::chown(QFile::encodeName(owned).constData(), 0, 65534), 0);
+    QCOMPARE(::chmod(QFile::encodeName(owned).constData(), 0660), 0);
+    const ShellRun other = Shell(root, "\"$0\" set g.eep \"CAN Dongle=ON\"", asNobody);
+    QCOMPARE(other.status, 2);
+    QVERIFY2(other.err.contains("quillbrook-eep: g.eep: cannot write g.eep: its owner root cannot be kept (only an "
+                                "administrator can give a file to another user); nothing written\n"),
+             other.err.constData());
+    QCOMPARE(qbtest::ReadBytes(owned), Image());
+
     // The user's own group is kept as ever.
     QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
     const ShellRun r = Shell(root, "\"$0\" set f.eep \"CAN Dongle=ON\"", asNobody);
