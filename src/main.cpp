@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "image/AppError.h"
+#include "image/FileName.h"
 #include "image/ImageFile.h"
 #include "lifecycle/CommandLine.h"
 #include "ui/Prompts.h"
@@ -20,12 +21,6 @@
 #endif
 
 namespace {
-
-QStringList Arguments(int argc, char* argv[]) {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
 
 // Writes the text as bytes in the system's 8-bit encoding; false when it did not arrive.
 bool WriteBytes(const QString& text, std::FILE* stream) {
@@ -102,7 +97,7 @@ bool ReportMissingDisplay(const QStringList& arguments) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const QStringList arguments = Arguments(argc, argv);
+    const QStringList arguments = qb::ProgramArguments(argc, argv);
     if (qb::CommandLine(arguments).action() != qb::CommandLine::Action::Run) return AnswerCommandLine(argc, argv);
     if (ReportMissingDisplay(arguments)) return qb::kNoDisplayStatus;
     // A desktop's own file dialog (GTK, KDE) takes its words from gettext, which looks at LANGUAGE
@@ -114,15 +109,16 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     InstallGermanTranslations();
     qb::SetApplicationIdentity();
-    // The file is taken from the application's arguments, not from the first reading above: Qt's
-    // own options are gone from them now, and on Windows they come from the wide command line, so
-    // a name in any alphabet arrives whole (argv holds it in the ANSI code page).
-    const qb::CommandLine commandLine(QCoreApplication::arguments());
+    // The file is taken from the arguments as the application left them, not from the first
+    // reading above: Qt's own options are gone from them now. A name arrives whole: on Linux as
+    // its bytes, also where they are no UTF-8, on Windows from the wide command line (argv holds
+    // it in the ANSI code page).
+    const qb::CommandLine commandLine(qb::ProgramArguments(argc, argv));
     QString file = commandLine.file();
     if (commandLine.userFolder()) {
         // A relative name still means the folder the program was started in, which stops being
         // the current folder here.
-        if (!file.isEmpty()) file = qb::ResolvedPath(file, QDir::currentPath());
+        if (!file.isEmpty()) file = qb::ResolvedPath(file, qb::CurrentFolder());
         qb::UseUserWorkFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation), QDir::homePath());
     }
     // The program ends only through "Beenden" or the version check, never because a window

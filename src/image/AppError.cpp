@@ -21,6 +21,15 @@ AppError FileCreateError(std::string_view fileName) {
     return AppError("Datei " + std::string(fileName) + " kann nicht erstellt werden");
 }
 
+AppError OwnershipNotKeptError(std::string_view fileName, std::string_view owner, std::string_view group) {
+    std::string lost;
+    if (!owner.empty()) lost = "Besitzer " + std::string(owner);
+    if (!group.empty()) lost += (lost.empty() ? "Gruppe " : " und Gruppe ") + std::string(group);
+    const bool both = !owner.empty() && !group.empty();
+    return AppError("Datei " + std::string(fileName) + " kann nicht gespeichert werden: " + lost +
+                    (both ? " können" : " kann") + " nicht beibehalten werden");
+}
+
 AppError InsertLineError() { return AppError("Zeile kann nicht eingefügt werden"); }
 
 std::string ErrorBoxText(std::string_view message) {

@@ -25,6 +25,10 @@ AppError ListIndexError(long long index);
 // "Datei <name> kann nicht geöffnet werden" / "... erstellt werden".
 AppError FileOpenError(std::string_view fileName);
 AppError FileCreateError(std::string_view fileName);
+// "Datei <name> kann nicht gespeichert werden: Gruppe <group> kann nicht beibehalten werden" (or
+// "Besitzer <owner> ...", or both): a save that would give the file to another owner or group.
+// An empty owner or group is one that is kept.
+AppError OwnershipNotKeptError(std::string_view fileName, std::string_view owner, std::string_view group);
 // "Zeile kann nicht eingefügt werden": a list insertion past the end.
 AppError InsertLineError();
 

@@ -11,17 +11,22 @@
 #include <system_error>
 #ifndef _WIN32
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <QRandomGenerator>
 #endif
 
 #include "image/AppError.h"
+#include "image/FileName.h"
 
 namespace qb {
 
 namespace {
 
-std::string FileNameText(const QString& path) { return path.toUtf8().toStdString(); }
+std::string FileNameText(const QString& path) { return ShownFileName(path); }
 
 QString SystemWords(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -29,22 +34,170 @@ std::filesystem::path FileSystemPath(const QString& path) {
 #ifdef _WIN32
     return std::filesystem::path(path.toStdWString());
 #else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
+    return std::filesystem::path(FileNameBytes(path).toStdString());
 #endif
 }
 
 #ifndef _WIN32
+// The system's calls take a name's own bytes, also where they are no UTF-8 (FileName.h).
+QByteArray Native(const QString& path) { return FileNameBytes(path); }
+
+bool StatOf(const QString& path, struct stat& st) { return ::stat(Native(path).constData(), &st) == 0; }
+
+// The folder part of a name as written, not cleaned: the system resolves it ("link/.." is the
+// link's target's parent).
+QString FolderOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) return QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString UserName(uid_t uid) {
+    if (const passwd* pw = ::getpwuid(uid)) return QString::fromLocal8Bit(pw->pw_name);
+    return QString::number(uid);
+}
+
+QString GroupName(gid_t gid) {
+    if (const group* gr = ::getgrgid(gid)) return QString::fromLocal8Bit(gr->gr_name);
+    return QString::number(gid);
+}
+
+// Whether this process may make a file of its own belong to the group.
+bool MayTakeGroup(gid_t gid) {
+    if (::geteuid() == 0 || gid == ::getegid()) return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0) return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    const int got = ::getgroups(count, groups.data());
+    return std::find(groups.begin(), groups.begin() + std::max(got, 0), gid) != groups.begin() + std::max(got, 0);
+}
+
 // Gives the file being written (not yet in place) the permission bits, owner and group of the
 // file it replaces. The owner first: changing it may clear the set-user-ID bits, which the mode
 // then sets again. A process that may not give the file away keeps what it can (the group of a
-// group it belongs to).
-void TakeOverOwnerAndMode(int handle, const QString& replaced) {
+// group it belongs to). What the new file then has is read back: an owner or group that it did
+// not get is told, and the replacement is then not made.
+struct Ownership {
+    bool ownerKept = true;
+    bool groupKept = true;
+    uid_t owner = 0;
+    gid_t group = 0;
+};
+Ownership TakeOverOwnerAndMode(int handle, const QString& replaced) {
+    Ownership result;
     struct stat st {};
-    if (::stat(QFile::encodeName(replaced).constData(), &st) != 0) return;
-    if (st.st_uid != ::geteuid() || st.st_gid != ::getegid()) {
+    if (!StatOf(replaced, st)) return result;
+    result.owner = st.st_uid;
+    result.group = st.st_gid;
+    struct stat now {};
+    if (::fstat(handle, &now) != 0) return result;
+    if (now.st_uid != st.st_uid || now.st_gid != st.st_gid) {
         if (::fchown(handle, st.st_uid, st.st_gid) != 0) (void)::fchown(handle, static_cast<uid_t>(-1), st.st_gid);
     }
     (void)::fchmod(handle, st.st_mode & 07777);
+    if (::fstat(handle, &now) == 0) {
+        result.ownerKept = now.st_uid == st.st_uid;
+        result.groupKept = now.st_gid == st.st_gid;
+    }
+    return result;
+}
+
+// The file that a save to the name replaces: a symbolic link's target, not the link (the link
+// stays and leads to the new content).
+QString SaveTarget(const QString& path) {
+    QString target = path;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st {};
+        if (::lstat(Native(target).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        QByteArray link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(Native(target).constData(), link.data(), static_cast<std::size_t>(link.size()));
+        if (n <= 0 || n >= link.size()) break;
+        link.truncate(n);
+        const QString next = FileNameFromBytes(std::string_view(link.constData(), static_cast<std::size_t>(n)));
+        target = next.startsWith(QLatin1Char('/')) ? next : FolderOf(target) + QLatin1Char('/') + next;
+    }
+    return target;
+}
+
+// A free temporary name beside the file: never one that ends in ".eep", so that a file left
+// behind by a killed save is not listed as an image.
+QString TemporaryNameBeside(const QString& path) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString name = path + QLatin1Char('.');
+    for (int i = 0; i < 6; ++i) name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
+    return name;
+}
+
+// Replaces the file with the bytes in one step: they go to an unnamed file in the same folder,
+// which gets a name only once every byte is written and synced, and then takes the file's
+// place by a rename. Where the file system has no unnamed files, a temporary named one is used.
+// Throws as WriteImageLines says.
+void ReplaceFile(const QString& name, const std::string& bytes) {
+    const QString path = SaveTarget(name);
+    const QByteArray folder = Native(FolderOf(path));
+    const QByteArray native = Native(path);
+    QByteArray named;  // the temporary file's name, once it has one
+#ifdef O_TMPFILE
+    int handle = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+    int handle = -1;
+#endif
+    if (handle < 0) {
+        for (int attempt = 0; attempt < 100 && handle < 0; ++attempt) {
+            named = Native(TemporaryNameBeside(path));
+            handle = ::open(named.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+            if (handle < 0 && errno != EEXIST) break;
+        }
+        if (handle < 0) throw FileCreateError(FileNameText(name));
+    }
+    const auto fail = [&](const AppError& error) {
+        ::close(handle);
+        if (!named.isEmpty()) ::unlink(named.constData());
+        throw error;
+    };
+    struct stat old {};
+    const bool replacing = ::stat(native.constData(), &old) == 0;
+    if (replacing) {
+        const Ownership kept = TakeOverOwnerAndMode(handle, path);
+        if (!kept.ownerKept || !kept.groupKept)
+            fail(OwnershipNotKeptError(FileNameText(name), kept.ownerKept ? std::string() : UserName(kept.owner).toStdString(),
+                                       kept.groupKept ? std::string() : GroupName(kept.group).toStdString()));
+    }
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(handle, data, left);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) fail(FileCreateError(FileNameText(name)));
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    if (::fsync(handle) != 0) fail(FileCreateError(FileNameText(name)));
+    if (named.isEmpty()) {
+        // A new name is linked to the finished file directly; an existing one is replaced by a
+        // rename from a temporary name.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(handle);
+        if (!replacing && ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, native.constData(), AT_SYMLINK_FOLLOW) == 0) {
+            ::close(handle);
+            return;
+        }
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            named = Native(TemporaryNameBeside(path));
+            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, named.constData(), AT_SYMLINK_FOLLOW) == 0) break;
+            const bool taken = errno == EEXIST;
+            named.clear();
+            if (!taken) break;
+        }
+        if (named.isEmpty()) fail(FileCreateError(FileNameText(name)));
+    }
+    if (::close(handle) != 0) {
+        ::unlink(named.constData());
+        throw FileCreateError(FileNameText(name));
+    }
+    if (::rename(named.constData(), native.constData()) != 0) {
+        ::unlink(named.constData());
+        throw FileCreateError(FileNameText(name));
+    }
 }
 #endif
 
@@ -86,12 +239,22 @@ std::string JoinImageLines(const Lines& lines) {
     return bytes;
 }
 
+bool PathExists(const QString& path) {
+    if (path.isEmpty()) return false;
+#ifndef _WIN32
+    struct stat st {};
+    return StatOf(path, st);
+#else
+    return QFileInfo::exists(path);
+#endif
+}
+
 bool ImageFileExists(const QString& path) {
     if (path.isEmpty()) return false;
 #ifndef _WIN32
     // One stat (the editor asks this before each of its reads of the image).
     struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return StatOf(path, st) && !S_ISDIR(st.st_mode);
 #else
     const QFileInfo info(path);
     return info.exists() && !info.isDir();
@@ -106,14 +269,26 @@ QString ResolvedPath(const QString& name, const QString& folder) {
         if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
         joined = base + joined;
     }
-    // The system's own resolution (realpath on Linux), of the file or else of its folder.
-    const QString canonical = QFileInfo(joined).canonicalFilePath();
+    // The system's own resolution (realpath), of the file or else of its folder.
+    const auto canonicalOf = [](const QString& path) {
+#ifndef _WIN32
+        QString canonical;
+        if (char* real = ::realpath(Native(path).constData(), nullptr)) {
+            canonical = FileNameFromBytes(real);
+            std::free(real);
+        }
+        return canonical;
+#else
+        return QFileInfo(path).canonicalFilePath();
+#endif
+    };
+    const QString canonical = canonicalOf(joined);
     if (!canonical.isEmpty()) return QDir::toNativeSeparators(canonical);
     const qsizetype slash = joined.lastIndexOf(QLatin1Char('/'));
     const QString leaf = joined.mid(slash + 1);
     if (slash >= 0 && leaf != QLatin1String(".") && leaf != QLatin1String("..")) {
         const QString folderPart = slash == 0 ? QStringLiteral("/") : joined.left(slash);
-        const QString canonicalFolder = QFileInfo(folderPart).canonicalFilePath();
+        const QString canonicalFolder = canonicalOf(folderPart);
         if (!canonicalFolder.isEmpty()) {
             const QString separator = canonicalFolder.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/");
             return QDir::toNativeSeparators(canonicalFolder + separator + leaf);
@@ -130,6 +305,28 @@ bool SameFile(const QString& a, const QString& b) {
 }
 
 QString WriteProblem(const QString& path) {
+#ifndef _WIN32
+    // The folder as the system resolves the name ("link/../x" is in the link's target's parent).
+    struct stat file {};
+    const bool exists = StatOf(path, file);
+    if (exists && S_ISDIR(file.st_mode)) return SystemWords(EISDIR);
+    const QString folderName = FolderOf(SaveTarget(path));
+    struct stat folder {};
+    if (!StatOf(folderName, folder) || !S_ISDIR(folder.st_mode)) return SystemWords(ENOENT);
+    // The new content goes to a temporary file in the same folder.
+    if (::access(Native(folderName).constData(), W_OK) != 0) return SystemWords(EACCES);
+    if (!exists) return {};
+    if (::access(Native(path).constData(), W_OK) != 0) return SystemWords(EACCES);
+    // The new file is this process's: it keeps the old one's owner and group only where the
+    // process may give them to it.
+    if (::geteuid() != 0 && file.st_uid != ::geteuid())
+        return QStringLiteral("its owner %1 cannot be kept (only an administrator can give a file to another user)")
+            .arg(UserName(file.st_uid));
+    const gid_t newGroup = (folder.st_mode & S_ISGID) ? folder.st_gid : ::getegid();
+    if (file.st_gid != newGroup && !MayTakeGroup(file.st_gid))
+        return QStringLiteral("its group %1 cannot be kept (this user is not a member of it)").arg(GroupName(file.st_gid));
+    return {};
+#else
     const QFileInfo file(path);
     if (file.isDir()) return SystemWords(EISDIR);
     const QFileInfo folder(file.absolutePath());
@@ -138,10 +335,13 @@ QString WriteProblem(const QString& path) {
     if (!folder.isWritable()) return SystemWords(EACCES);
     if (file.exists() && !file.isWritable()) return SystemWords(EACCES);
     return {};
+#endif
 }
 
+FileBytes ReadFileBytes(const QString& path) { return ReadFileBytes(path, false); }
+
 #ifdef _WIN32
-FileBytes ReadFileBytes(const QString& path) {
+FileBytes ReadFileBytes(const QString& path, bool pipesToo) {
     FileBytes result;
     const auto refuse = [&result](ReadRefusal why, const QString& reason = QString()) {
         result.refusal = why;
@@ -149,6 +349,7 @@ FileBytes ReadFileBytes(const QString& path) {
         result.bytes.clear();
         return result;
     };
+    Q_UNUSED(pipesToo)
     // Asked before opening: opening a pipe waits for a writer, and a device reads without end.
     const QFileInfo info(path);
     if (info.isDir()) return refuse(ReadRefusal::CannotOpen, QString::fromLocal8Bit(std::strerror(EISDIR)));
@@ -186,30 +387,43 @@ namespace {
 // system).
 FileBytes RefusedUnopened(const QString& path, int openError) {
     FileBytes result;
-    const QFileInfo info(path);
-    if (info.isDir()) {
+    struct stat st {};
+    const bool exists = StatOf(path, st);
+    if (exists && S_ISDIR(st.st_mode)) {
         result.refusal = ReadRefusal::CannotOpen;
         result.reason = SystemWords(EISDIR);
-    } else if (info.exists() && !info.isFile()) {
+    } else if (exists && !S_ISREG(st.st_mode)) {
         result.refusal = ReadRefusal::NotRegularFile;
-    } else if (info.size() > kMaxImageFileSize) {
+    } else if (exists && st.st_size > kMaxImageFileSize) {
         result.refusal = ReadRefusal::TooLarge;
     } else {
         result.refusal = ReadRefusal::CannotOpen;
-        result.reason = info.exists() ? qt_error_string(openError) : SystemWords(ENOENT);
+        result.reason = exists ? qt_error_string(openError) : SystemWords(ENOENT);
     }
     return result;
 }
 
 }  // namespace
 
-FileBytes ReadFileBytes(const QString& path) {
+FileBytes ReadFileBytes(const QString& path, bool pipesToo) {
     // The editor reads the image at every change (its record rebuild), so a read takes only the
     // system calls it needs: open, one fstat of what was opened, the reads, close. Opened without
     // waiting, so that a pipe is not waited for; whatever is not a regular file is refused before
     // a byte is read. Only a name that cannot be opened (missing, not permitted, a socket) is
     // asked further, to tell why.
-    const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Where pipes are welcome (SETTINGS), the name is asked first: a pipe is opened waiting for
+    // its writer, and a device, which reads without end, is never opened.
+    const QByteArray native = Native(path);
+    const auto pipe = [pipesToo](const struct stat& s) { return pipesToo && S_ISFIFO(s.st_mode); };
+    struct stat st {};
+    int flags = O_RDONLY | O_NOCTTY | O_CLOEXEC;
+    if (pipesToo) {
+        if (!StatOf(path, st)) return RefusedUnopened(path, ENOENT);
+        if (!S_ISREG(st.st_mode) && !pipe(st)) return RefusedUnopened(path, 0);
+    } else {
+        flags |= O_NONBLOCK;
+    }
+    const int handle = ::open(native.constData(), flags);
     if (handle < 0) return RefusedUnopened(path, errno);
     struct Closer {
         int handle;
@@ -222,13 +436,12 @@ FileBytes ReadFileBytes(const QString& path) {
         result.bytes.clear();
         return result;
     };
-    struct stat st {};
     if (::fstat(handle, &st) != 0) return refuse(ReadRefusal::ReadError, qt_error_string(errno));
     if (S_ISDIR(st.st_mode)) return refuse(ReadRefusal::CannotOpen, SystemWords(EISDIR));
-    if (!S_ISREG(st.st_mode)) return refuse(ReadRefusal::NotRegularFile);
+    if (!S_ISREG(st.st_mode) && !pipe(st)) return refuse(ReadRefusal::NotRegularFile);
     if (st.st_size > kMaxImageFileSize) return refuse(ReadRefusal::TooLarge);
     // Room for one byte more than the file holds: a read that fills it tells that the file grew
-    // since fstat, and the reading goes on, never past the limit.
+    // since fstat (or that a pipe brings more), and the reading goes on, never past the limit.
     result.bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
     std::size_t have = 0;
     for (;;) {
@@ -256,13 +469,13 @@ Lines ReadImageLines(const QString& path) {
 
 void WriteImageLines(const QString& path, const Lines& lines) {
     const std::string bytes = JoinImageLines(lines);
+#ifndef _WIN32
+    ReplaceFile(path, bytes);
+#else
     QSaveFile file(path);
     // Unbuffered, so that every write reaches the file system at once and a short write (a full
     // disk, for instance) is seen here rather than lost in a buffer that commit() flushes quietly.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw FileCreateError(FileNameText(path));
-#ifndef _WIN32
-    TakeOverOwnerAndMode(file.handle(), path);
-#endif
     const char* data = bytes.data();
     qint64 left = static_cast<qint64>(bytes.size());
     while (left > 0) {
@@ -279,6 +492,7 @@ void WriteImageLines(const QString& path, const Lines& lines) {
         throw FileCreateError(FileNameText(path));
     }
     if (!file.commit()) throw FileCreateError(FileNameText(path));
+#endif
 }
 
 }  // namespace qb

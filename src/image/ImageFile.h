@@ -20,6 +20,9 @@ std::string JoinImageLines(const Lines& lines);
 // True when the path names an existing regular file (a folder is no image file).
 bool ImageFileExists(const QString& path);
 
+// True when the name leads to anything at all (a file, a folder, a device).
+bool PathExists(const QString& path);
+
 // The file that a name means, found as the system finds it when it opens the name: a relative
 // name is joined to the folder as text, never cleaned first, so that "link/../x.eep" goes through
 // the link before "..", as every other program does; then, where the file (or, for a file yet to
@@ -31,8 +34,10 @@ QString ResolvedPath(const QString& name, const QString& folder);
 bool SameFile(const QString& a, const QString& b);
 
 // Why WriteImageLines cannot write the file, as far as can be told before writing: its folder
-// is missing or may not be written to, the name is a folder, or the file may not be replaced.
-// The system's words; empty when nothing stands in the way.
+// (as the system resolves the name) is missing or may not be written to, the name is a folder,
+// the file may not be replaced, or the new file could not keep the owner or group of the file
+// it replaces. The system's words ("its group G cannot be kept ..." for the last); empty when
+// nothing stands in the way.
 QString WriteProblem(const QString& path);
 
 // The largest file taken as an image: an image is a few hundred bytes, and anything beyond this
@@ -51,6 +56,9 @@ struct FileBytes {
     bool ok() const { return refusal == ReadRefusal::None; }
 };
 FileBytes ReadFileBytes(const QString& path);
+// The same, where a pipe or a FIFO is read too, to its end (a wanted state that a shell pipes in);
+// a device is still refused.
+FileBytes ReadFileBytes(const QString& path, bool pipesToo);
 
 // Reads the file's lines (through ReadFileBytes). Throws "Datei <name> kann nicht geöffnet
 // werden" when it cannot.
@@ -58,9 +66,11 @@ Lines ReadImageLines(const QString& path);
 
 // Replaces the file's whole content with the lines, atomically: the bytes go to a temporary
 // file beside it, which replaces the file only when every byte was written. A file that is
-// replaced keeps its permission bits, and its owner and group where the process may set them
-// (a hard link to it is broken: the name gets a new file). Throws "Datei <name> kann nicht
-// erstellt werden" and leaves the existing file untouched on failure.
+// replaced keeps its permission bits, owner and group (a hard link to it is broken: the name
+// gets a new file); where the process may not give the new file the old one's owner or group,
+// nothing is written (OwnershipNotKeptError), for the members of that group or that owner
+// would lose their access, which only an administrator could give back. Throws "Datei <name>
+// kann nicht erstellt werden" and leaves the existing file untouched on failure.
 void WriteImageLines(const QString& path, const Lines& lines);
 
 }  // namespace qb

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "image/AppError.h"
+#include "image/FileName.h"
 #include "image/HexText.h"
 #include "image/ImageFile.h"
 #include "records/ChoiceList.h"
@@ -47,7 +48,7 @@ void TF_Tavrin::FormShow() {
     if (formShown_) return;
     formShown_ = true;
     // With the system's separators, as every path the user sees (C:\Daten\File\ on Windows).
-    WorkFolder = QDir::toNativeSeparators(QDir::currentPath());
+    WorkFolder = QDir::toNativeSeparators(qb::CurrentFolder());
     FileFolderSuffix = QDir::separator() + QStringLiteral("File") + QDir::separator();
     Sperren();
     // The marker file switches the HEX-code display on.
@@ -161,7 +162,7 @@ void TF_Tavrin::HEXDateispeichernunter1Click() {
     SaveDialog1.fileName = OpenDialog1.fileName;
     const std::optional<QString> chosen = prompts_.SaveFileName(this, SaveDialog1);
     if (!chosen) return;
-    if (QFileInfo::exists(*chosen) &&
+    if (qb::PathExists(*chosen) &&
         !prompts_.Message(this, Box(kOverwriteQuestion, MsgIcon::Question, MsgButtons::OkCancel)))
         return;
     WriteLinesAndLock(*chosen, lines);

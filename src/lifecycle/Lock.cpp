@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "image/FileName.h"
 #include "ui/AutoSize.h"
 #include "ui/Page1General.h"
 #include "ui/Page4Warning.h"
@@ -56,7 +57,7 @@ void TF_Tavrin::Entsperren() {
     // shortened in the middle, whole in the tool tip).
     if (AnzeigeLabel[0]->isHidden()) {
         for (QLabel* label : {Label2, Label8, Label6}) {
-            qb::SetElidedText(label, CurrentFileName);
+            qb::SetElidedText(label, QString::fromStdString(qb::ShownFileName(CurrentFileName)));
             label->show();
         }
     }

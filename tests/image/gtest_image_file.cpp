@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "image/AppError.h"
+#include "image/FileName.h"
 #include "image/ImageFile.h"
 #include "support/TempImage.h"
 
@@ -86,6 +87,11 @@ TEST(ImageFileTest, WriteIntoMissingFolderFailsAndCreatesNothing) {
 #include <cstring>
 
 #include "support/FileOwner.h"
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <cstdio>
+#include <tuple>
 
 // work/link -> ../real/deep: "link/../x.eep" is real/x.eep to the system, work/x.eep to a text
 // cleaner. Both files exist, so a wrong resolution shows as the wrong file, not as a failure.
@@ -188,5 +194,84 @@ TEST(ImageFileTest, ReadRefusesWhatIsNoImage) {
     const FileBytes largest = ReadFileBytes(huge);
     EXPECT_TRUE(largest.ok());
     EXPECT_EQ(largest.bytes.size(), static_cast<std::size_t>(kMaxImageFileSize));
+}
+
+// The new file of a save is the process's own: where the process may not give it the old file's
+// group (nobody writing a file of group root), the save writes nothing and says so, for the
+// group's members would lose their access, which only an administrator could give back.
+TEST(ImageFileTest, ASaveThatCannotKeepTheGroupWritesNothing) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file to another group and to become nobody";
+    qbtest::TempFolder dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.Root()).constData(), 0777), 0);
+    const QString path = dir.Write("x.eep", "old\r\n");
+    const QByteArray native = QFile::encodeName(path);
+    ASSERT_EQ(::chown(native.constData(), 65534, 0), 0);
+    ASSERT_EQ(::chmod(native.constData(), 0640), 0);
+    // And one of nobody's group that root owns, which nobody may write but not give to root.
+    const QString owned = dir.Write("y.eep", "old\r\n");
+    ASSERT_EQ(::chown(QFile::encodeName(owned).constData(), 0, 65534), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(owned).constData(), 0660), 0);
+    // The save, as nobody in a child process; its exit status says what happened.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
+        try {
+            WriteImageLines(path, {"new"});
+            _exit(2);
+        } catch (const AppError& e) {
+            if (e.message() != "Datei " + path.toStdString() +
+                                   " kann nicht gespeichert werden: Gruppe root kann nicht beibehalten werden")
+                _exit(1);
+            // Told before writing, too, for the tool's dry run.
+            if (!WriteProblem(path).startsWith("its group root cannot be kept")) _exit(4);
+        }
+        try {
+            WriteImageLines(owned, {"new"});
+        } catch (const AppError& e) {
+            if (e.message() != "Datei " + owned.toStdString() +
+                                   " kann nicht gespeichert werden: Besitzer root kann nicht beibehalten werden")
+                _exit(5);
+            _exit(WriteProblem(owned).startsWith("its owner root cannot be kept") ? 0 : 6);
+        }
+        _exit(2);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1, 5: other words, 2: written, 3: no nobody, 4, 6: WriteProblem did not tell";
+    EXPECT_EQ(qbtest::ReadBytes(path), "old\r\n");
+    EXPECT_EQ(qbtest::ReadBytes(owned), "old\r\n");
+    EXPECT_EQ(qbtest::OwnerAndMode(path), std::make_tuple(0640u, 65534u, 0u));
+    EXPECT_EQ(qbtest::OwnerAndMode(owned), std::make_tuple(0660u, 0u, 65534u));
+    EXPECT_EQ(QDir(dir.Root()).entryList(QDir::Files | QDir::Hidden), (QStringList{"x.eep", "y.eep"}));
+}
+
+// A name that is no UTF-8 keeps its bytes (FileName.h): the file that every other program opens
+// by them is found, read, resolved and replaced, and it is shown with those bytes as \xNN.
+TEST(ImageFilePaths, ANameThatIsNoUtf8MeansItsFile) {
+    qbtest::TempFolder dir;
+    const std::string folder = FileNameBytes(dir.Root()).toStdString();
+    // Latin-1 "Größe", a cut UTF-8 character, a stray continuation byte, an encoded surrogate, an
+    // overlong "/", and a valid "ü" and emoji around them.
+    for (const std::string leaf : {"Gr\xFC\xDF" "e.eep", "a\xC3.eep", "\x80\xFF.eep", "\xED\xA0\x80.eep",
+                                   "\xC0\xAF.eep", "\xC3\xBC\xF0\x9F\x98\x80\xF0\x90\x82\x80\xFC.eep"}) {
+        const std::string bytes = folder + "/" + leaf;
+        const QString name = FileNameFromBytes(bytes);
+        EXPECT_EQ(FileNameBytes(name).toStdString(), bytes);
+        std::FILE* f = std::fopen(bytes.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fputs("old\r\n", f);
+        std::fclose(f);
+        EXPECT_TRUE(ImageFileExists(name));
+        EXPECT_EQ(ReadImageLines(name), Lines{"old"});
+        EXPECT_EQ(ResolvedPath(FileNameFromBytes(leaf), dir.Root()), name);
+        WriteImageLines(name, {"new"});
+        EXPECT_EQ(ReadFileBytes(name).bytes, "new\r\n");
+        EXPECT_EQ(std::remove(bytes.c_str()), 0);
+    }
+    // Valid UTF-8 is the QString that Qt makes of it.
+    EXPECT_EQ(FileNameFromBytes("Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80"), QString::fromUtf8("Grüße 😀"));
+    EXPECT_EQ(ShownFileName(FileNameFromBytes("Gr\xFC\xDF" "e-\xC3\xBC.eep")), "Gr\\xFC\\xDFe-\xC3\xBC.eep");
+    EXPECT_EQ(ShownFileName(FileNameFromBytes("\xF0\x9F\x98\x80\xED\xB2\x80")), "\xF0\x9F\x98\x80\\xED\\xB2\\x80");
 }
 #endif

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDropEvent>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
@@ -14,6 +15,13 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <cstdio>
+#ifndef Q_OS_WIN
+#include <dirent.h>
+#endif
+
+#include "image/FileName.h"
+#include "image/ImageFile.h"
 #include "records/ChoiceList.h"
 #include "support/FormFixture.h"
 #include "support/Unreadable.h"
@@ -151,6 +159,51 @@ private slots:
         data.setUrls({QUrl::fromLocalFile(fx.dir.Path("File/link/../x.eep"))});
         QVERIFY(DragAndDrop(dropped.F(), data));
         QCOMPARE(dropped.F().CurrentFileName, real);
+    }
+#endif
+
+#ifndef Q_OS_WIN
+    // A name that is no UTF-8 (Latin-1 "Größe.eep", as an older system wrote it) opens the file
+    // of those bytes, a save writes that file and no other, and the window shows the bytes as
+    // \xNN; Save As to such a name writes the file of that name.
+    void aNameThatIsNoUtf8MeansItsFile() {
+        FormFixture fx;
+        const std::string folder = qb::FileNameBytes(fx.dir.Path("File")).toStdString();
+        const std::string bytes = folder + "/Gr\xFC\xDF" "e.eep";
+        const std::string image = qbtest::CrLf(FormFixture::ImageLines());
+        std::FILE* f = std::fopen(bytes.c_str(), "wb");
+        QVERIFY(f);
+        std::fwrite(image.data(), 1, image.size(), f);
+        std::fclose(f);
+
+        fx.F().OpenFileArgument(qb::FileNameFromBytes("File/Gr\xFC\xDF" "e.eep"));
+        QVERIFY(fx.prompts.messages.empty());
+        QCOMPARE(qb::FileNameBytes(fx.F().CurrentFileName).toStdString(), bytes);
+        QVERIFY(fx.F().Label2->toolTip().endsWith(QStringLiteral("/File/Gr\\xFC\\xDFe.eep")));
+        QTest::mouseClick(fx.F().Page1->RadioButton1, Qt::LeftButton);  // CAN Dongle ON
+        const std::string changed = qb::JoinImageLines(fx.F().Image.ListBox2());
+        QVERIFY(changed != image);
+        const QString overwrite = QStringLiteral("Datei bereits vorhanden. Wenn Sie jetzt auf OK klicken wird die "
+                                                 "Datei überschrieben.");
+        fx.Save();
+        QCOMPARE(fx.prompts.TakeMessageTexts(), QStringList{overwrite});
+        QCOMPARE(qb::ReadFileBytes(qb::FileNameFromBytes(bytes)).bytes, changed);
+        // Nothing beside it (Qt cannot list such a name, so the folder is read by its bytes).
+        int entries = 0;
+        if (DIR* listing = ::opendir(folder.c_str())) {
+            while (const dirent* entry = ::readdir(listing)) entries += entry->d_name[0] != '.';
+            ::closedir(listing);
+        }
+        QCOMPARE(entries, 1);
+
+        const QString other = qb::FileNameFromBytes(folder + "/\xC4nderung.eep");
+        fx.F().OpenFileArgument(qb::FileNameFromBytes(bytes));
+        fx.SaveAs(other);
+        QCOMPARE(fx.prompts.TakeMessageTexts(), QStringList());  // a new file: no overwrite question
+        QCOMPARE(qb::ReadFileBytes(other).bytes, changed);
+        // Qt cannot name these files to remove them with the folder.
+        std::remove(bytes.c_str());
+        std::remove(qb::FileNameBytes(other).constData());
     }
 #endif
 

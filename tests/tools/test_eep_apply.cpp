@@ -236,6 +236,7 @@ class TestEepApply : public QObject {
 private slots:
     void ShowOfOneImageAppliedToAnotherMakesThemEqual();
     void ThroughTheBuiltProgramAndAPipe();
+    void SettingsFromAPipeOrAFifo();
     void EachFileIsMetAsAFreshEditorMeetsIt();
     void RefusalsAreAllToldAndLeaveTheirFileAsItWas_data();
     void RefusalsAreAllToldAndLeaveTheirFileAsItWas();
@@ -308,6 +309,35 @@ void TestEepApply::ThroughTheBuiltProgramAndAPipe() {
     const QByteArray out = shell.readAllStandardOutput();
     QVERIFY2(shell.exitCode() == 0, (out + shell.readAllStandardError()).constData());
     QVERIFY2(out.startsWith("b.eep: written (") || out.startsWith("b.eep: unchanged\n"), out.constData());
+}
+
+// SETTINGS named as a pipe (/dev/stdin, or /dev/fd/N as a shell's <(...) gives it) or a FIFO is
+// read as the standard input is; FILE stays a regular file.
+void TestEepApply::SettingsFromAPipeOrAFifo() {
+#ifdef Q_OS_WIN
+    QSKIP("runs the programs in a POSIX shell");
+#endif
+    qbtest::TempFolder dir;
+    const std::vector<std::string> images = UserMadeImages(2, 7u);
+    dir.Write("a.eep", images[0]);
+    dir.Write("wanted", Tool({"show", Path(dir.Path("a.eep"))}).out);
+    for (const QString& script : {QStringLiteral("cat wanted | \"$0\" apply /dev/stdin b.eep"),
+                                  QStringLiteral("cat wanted | \"$0\" apply /dev/fd/0 b.eep"),
+                                  QStringLiteral("mkfifo p && { cat wanted > p & } && \"$0\" apply p b.eep")}) {
+        dir.Write("b.eep", images[1]);
+        QFile::remove(dir.Path("p"));
+        QProcess shell;
+        shell.setWorkingDirectory(dir.Root());
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(QB_EEP_BINARY)});
+        QVERIFY(shell.waitForFinished(60000));
+        const QByteArray err = shell.readAllStandardError();
+        QVERIFY2(shell.exitCode() == 0, (script.toUtf8() + ": " + err).constData());
+        QCOMPARE(Tool({"diff", Path(dir.Path("a.eep")), Path(dir.Path("b.eep"))}).out, std::string());
+    }
+    // A FIFO as FILE is refused unread.
+    const Result fifo = Tool({"apply", Path(dir.Path("wanted")), Path(dir.Path("p"))});
+    QCOMPARE(fifo.status, 2);
+    QCOMPARE(fifo.err, "quillbrook-eep: " + Path(dir.Path("p")) + ": cannot open: not a regular file\n");
 }
 
 // One run over many files gives each file the bytes that a run over it alone gives, whatever the

@@ -10,13 +10,16 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QtTest>
+#include <cstdio>
 #include <functional>
+#include <tuple>
 #include <map>
 #include <set>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
 #ifndef _WIN32
+#include <dirent.h>
 #include <unistd.h>
 #endif
 
@@ -132,6 +135,8 @@ private slots:
     void ADryRunThatCannotReadStopsBeforeTheEditor();
     void SuccessMeansTheFileHoldsEverythingAsked();
     void NamesSaysWhatEachControlNeeds();
+    void NamesThatAreNotUtf8MeanTheirFiles();
+    void ASaveThatCannotKeepTheGroupWritesNothing();
 };
 
 // For every setting and every value it takes: set, then show of the written file shows that
@@ -656,7 +661,16 @@ void TestEepSet::ADryRunNeverWritesAndForetellsEveryChangedLine() {
     qbtest::TempFolder dir;
     QDir().mkpath(dir.Path("folder.eep"));
     const QString path = dir.Write("image.eep", Image());
-    for (const QString& out : {dir.Path("no/such/folder/out.eep"), dir.Path("folder.eep")}) {
+    QList<QString> outs{dir.Path("no/such/folder/out.eep"), dir.Path("folder.eep")};
+#ifndef Q_OS_WIN
+    // de -> x/y beside a folder oo: the system follows the link before "..", so de/../oo is
+    // x/oo, which does not exist; cleaned as text it would be the oo that does.
+    QDir().mkpath(dir.Path("x/y"));
+    QDir().mkpath(dir.Path("oo"));
+    QVERIFY(QFile::link(dir.Path("x/y"), dir.Path("de")));
+    outs << dir.Path("de/../oo/new.eep");
+#endif
+    for (const QString& out : outs) {
         Result results[2];
         for (const bool dry : {true, false}) {
             Args args{"set"};
@@ -869,6 +883,151 @@ void TestEepSet::TheProgramNeedsNoDisplay() {
     QCOMPARE(tool.readAll(), QByteArray());
     run({"show", path});
     QVERIFY(tool.readAllStandardOutput().replace("\r\n", "\n").contains("  CAN ID 627: ON\n"));
+}
+
+#ifndef Q_OS_WIN
+namespace {
+
+struct ShellRun {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// A POSIX shell script in the folder, with the built program as "$0": names made of bytes
+// (printf '\374') reach the programs as the bytes they are.
+ShellRun Shell(const QString& folder, const QString& script, const QStringList& before = {}) {
+    QProcess shell;
+    shell.setWorkingDirectory(folder);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", folder);
+    shell.setProcessEnvironment(env);
+    const QStringList command = before + QStringList{QStringLiteral("/bin/sh"), QStringLiteral("-c"), script,
+                                                     QStringLiteral(QB_EEP_BINARY)};
+    shell.start(command.first(), command.mid(1));
+    ShellRun r;
+    if (!shell.waitForFinished(120000)) return r;
+    r.status = shell.exitCode();
+    r.out = shell.readAllStandardOutput();
+    r.err = shell.readAllStandardError();
+    return r;
+}
+
+// A file's bytes by a name made of bytes.
+std::string ReadRaw(const std::string& path) {
+    std::string bytes;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        char chunk[4096];
+        for (std::size_t got; (got = std::fread(chunk, 1, sizeof chunk, f)) > 0;) bytes.append(chunk, got);
+        std::fclose(f);
+    }
+    return bytes;
+}
+
+}  // namespace
+#endif
+
+// A name that is not UTF-8 (Latin-1 "Größe.eep", as an older system wrote it) means the file
+// that every other program opens for it: as FILE, -o OUT and SETTINGS, in the program and its
+// helper; messages show it with the bytes escaped.
+void TestEepSet::NamesThatAreNotUtf8MeanTheirFiles() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows names are UTF-16, which the tool holds whole");
+#else
+    qbtest::TempFolder dir;
+    const QString root = dir.Root();
+    // Qt cannot name these files to remove them with the folder.
+    struct Tidy {
+        QByteArray root;
+        ~Tidy() {
+            if (DIR* folder = ::opendir(root.constData())) {
+                while (const dirent* entry = ::readdir(folder)) ::unlink(root + "/" + entry->d_name);
+                ::closedir(folder);
+            }
+        }
+    } const tidy{QFile::encodeName(root)};
+    dir.Write("a.eep", Image());
+    const std::string g = root.toStdString() + "/Gr\xFC\xDF" "e.eep";
+    const QString names = QStringLiteral("g=$(printf 'Gr\\374\\337e.eep'); s=$(printf 'W\\344hlen'); "
+                                         "o=$(printf '\\304nderung.eep'); ");
+    ShellRun r = Shell(root, names + "cp a.eep \"$g\" && \"$0\" check \"$g\" && \"$0\" diff a.eep \"$g\" && "
+                                     "\"$0\" show \"$g\" >/dev/null");
+    QCOMPARE(r.err, QByteArray());
+    QCOMPARE(r.out, QByteArray("Gr\\xFC\\xDFe.eep: OK\n"));
+    QCOMPARE(r.status, 0);
+
+    r = Shell(root, names + "\"$0\" set --dry-run \"$g\" \"CAN Dongle=ON\"");
+    QCOMPARE(r.status, 0);
+    QCOMPARE(r.out, QByteArray("CAN Dongle: OFF -> ON\nGr\\xFC\\xDFe.eep:1: [asked] CAN Dongle\n"));
+    QCOMPARE(ReadRaw(g), Image());
+
+    r = Shell(root, names + "\"$0\" set \"$g\" \"CAN Dongle=ON\" && \"$0\" set -o \"$o\" \"$g\" \"Begrüssung=ON\"");
+    QVERIFY2(r.status == 0, r.err.constData());
+    QCOMPARE(ValueOf(ShowOf(ReadRaw(g)), "CAN Dongle"), std::string("ON"));
+    QCOMPARE(ValueOf(ShowOf(ReadRaw(root.toStdString() + "/\xC4nderung.eep")), "Begrüssung"), std::string("ON"));
+
+    // apply: SETTINGS and FILE by such names.
+    r = Shell(root, names + "\"$0\" show a.eep > \"$s\" && \"$0\" apply \"$s\" \"$g\"");
+    QVERIFY2(r.status == 0, r.err.constData());
+    QCOMPARE(r.out, QByteArray("Gr\\xFC\\xDFe.eep: written (1 change)\n  CAN Dongle: ON -> OFF\n"));
+    QCOMPARE(ReadRaw(g), Image());
+
+    r = Shell(root, names + "\"$0\" check --json \"$g\"");
+    QVERIFY2(r.out.contains("\"file\": \"Gr\\\\xFC\\\\xDFe.eep\""), r.out.constData());
+
+    // What cannot be opened is named escaped too.
+    r = Shell(root, names + "\"$0\" check \"$(printf 'N\\374.eep')\"");
+    QCOMPARE(r.status, 2);
+    QCOMPARE(r.err, QByteArray("quillbrook-eep: N\\xFC.eep: cannot open: No such file or directory\n"));
+#endif
+}
+
+// A save replaces the file with a new one, which the user's own group would get where the user
+// may not give it the old one's: nothing is written then (the group's members would lose their
+// access, and only an administrator could give it back), and the dry run says so as well.
+void TestEepSet::ASaveThatCannotKeepTheGroupWritesNothing() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows files have no POSIX group");
+#else
+    if (::geteuid() != 0) QSKIP("needs root to give a file to another group and to run as nobody");
+    qbtest::TempFolder dir;
+    const QString root = dir.Root();
+    QVERIFY(QFile::setPermissions(root, QFileDevice::Permissions(0x7777)));
+    const QString path = dir.Write("f.eep", Image());
+    dir.Write("wanted", "CAN Dongle: ON\n");
+    const QByteArray native = QFile::encodeName(path);
+    QCOMPARE(::chown(native.constData(), 65534, 0), 0);
+    QCOMPARE(::chmod(native.constData(), 0640), 0);
+    const QStringList asNobody{"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+    const QByteArray why = "its group root cannot be kept (this user is not a member of it); nothing written\n";
+    for (const auto& [command, said] :
+         {std::pair{QStringLiteral("\"$0\" set f.eep \"CAN Dongle=ON\""), "f.eep: cannot write f.eep: " + why},
+          std::pair{QStringLiteral("\"$0\" set --dry-run f.eep \"CAN Dongle=ON\""), "f.eep: cannot write f.eep: " + why},
+          std::pair{QStringLiteral("\"$0\" apply wanted f.eep"), "f.eep: cannot write: " + why},
+          std::pair{QStringLiteral("\"$0\" apply --dry-run wanted f.eep"), "f.eep: cannot write: " + why}}) {
+        const ShellRun r = Shell(root, command, asNobody);
+        QCOMPARE(r.status, 2);
+        QVERIFY2(r.err.contains("quillbrook-eep: " + said), r.err.constData());
+        QCOMPARE(qbtest::ReadBytes(path), Image());
+        QCOMPARE(qbtest::OwnerAndMode(path), std::make_tuple(0640u, 65534u, 0u));
+    }
+    // A file of the user's group that another user owns: its owner cannot be kept.
+    const QString owned = dir.Write("g.eep", Image());
+    QCOMPARE(::chown(QFile::encodeName(owned).constData(), 0, 65534), 0);
+    QCOMPARE(::chmod(QFile::encodeName(owned).constData(), 0660), 0);
+    const ShellRun other = Shell(root, "\"$0\" set g.eep \"CAN Dongle=ON\"", asNobody);
+    QCOMPARE(other.status, 2);
+    QVERIFY2(other.err.contains("quillbrook-eep: g.eep: cannot write g.eep: its owner root cannot be kept (only an "
+                                "administrator can give a file to another user); nothing written\n"),
+             other.err.constData());
+    QCOMPARE(qbtest::ReadBytes(owned), Image());
+
+    // The user's own group is kept as ever.
+    QCOMPARE(::chown(native.constData(), 65534, 65534), 0);
+    const ShellRun r = Shell(root, "\"$0\" set f.eep \"CAN Dongle=ON\"", asNobody);
+    QVERIFY2(r.status == 0, r.err.constData());
+    QCOMPARE(qbtest::OwnerAndMode(path), std::make_tuple(0640u, 65534u, 65534u));
+#endif
 }
 
 QTEST_MAIN(TestEepSet)

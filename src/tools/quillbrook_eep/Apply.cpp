@@ -20,9 +20,10 @@ QList<QCommandLineOption> ApplyOptions() {
 
 namespace {
 
-// SETTINGS' bytes: a file's (a regular one, as an image is read), or the standard input's for "-".
+// SETTINGS' bytes: a file's (a regular one, as an image is read, or a pipe or a FIFO), or the
+// standard input's for "-".
 ImageBytes ReadSettings(const QString& name) {
-    if (name != QLatin1String("-")) return ReadImageBytes(SystemName(name));
+    if (name != QLatin1String("-")) return ReadSettingsBytes(SystemName(name));
     ImageBytes in;
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly)) {

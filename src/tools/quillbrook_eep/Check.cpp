@@ -78,7 +78,7 @@ QList<QCommandLineOption> CheckOptions() {
 
 int CheckCommand(const QCommandLineParser& parser, string& out, string& err, const EditorCommands&) {
     const QStringList operands = parser.positionalArguments();
-    auto utf8 = [](const QString& text) { return text.toStdString(); };
+    auto utf8 = [](const QString& name) { return ShownName(name); };
     if (operands.isEmpty()) return Usage(err, "check takes at least one FILE");
     const bool json = parser.isSet(QStringLiteral("json"));
     const bool quiet = parser.isSet(QStringLiteral("quiet"));
@@ -89,7 +89,7 @@ int CheckCommand(const QCommandLineParser& parser, string& out, string& err, con
         if (!file.ok) {
             err += CannotOpen(ShownName(path), file.error);
             status = WorseStatus(status, 2);
-            files.append(QJsonObject{{"file", path},
+            files.append(QJsonObject{{"file", Q(utf8(path))},
                                      {"verdict", QStringLiteral("cannot open")},
                                      {"reason", Q(file.error)},
                                      {"status", 2},

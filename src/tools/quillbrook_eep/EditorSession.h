@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 
+#include "image/FileName.h"
 #include "image/ImageFile.h"
 #include "lifecycle/StartState.h"
 #include "records/Captions.h"
@@ -34,7 +35,9 @@ namespace qb::eep {
 using std::string;
 using namespace qb::record0;
 
-inline string Utf8(const QString& text) { return text.toStdString(); }
+// A text of the command line or the editor in UTF-8; where it holds bytes of a file name that
+// are no UTF-8 (FileName.h), those as \xNN.
+inline string Utf8(const QString& text) { return qb::ShownFileName(text); }
 
 // The dialogs of an editor without a display: a message box is printed on the error output and
 // answered with OK, the overwrite question is answered with OK, the open dialog chooses the
@@ -68,6 +71,8 @@ public:
         for (const auto& [path, name] : shownAs_) {
             text.replace(path, name);
             text.replace(QDir::toNativeSeparators(path), name);
+            // The editor's own messages show a name as the program shows it.
+            text.replace(QString::fromStdString(qb::ShownFileName(path)), name);
         }
         err_ += string(kProgram) + ": " + fileShown_ + ": editor: " +
                 (request.title.isEmpty() ? string() : Utf8(request.title) + ": ") + Utf8(text) + "\n";

@@ -4,15 +4,22 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "image/FileName.h"
 #include "image/HexText.h"
 #include "image/ImageFile.h"
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace qb::eep {
 
-QString SystemName(const QString& given) { return qb::ResolvedPath(given, QDir::currentPath()); }
+QString SystemName(const QString& given) { return qb::ResolvedPath(given, qb::CurrentFolder()); }
 
-ImageBytes ReadImageBytes(const QString& path) {
-    qb::FileBytes read = qb::ReadFileBytes(path);
+namespace {
+
+ImageBytes Read(const QString& path, bool pipesToo) {
+    qb::FileBytes read = qb::ReadFileBytes(path, pipesToo);
     ImageBytes file;
     switch (read.refusal) {
         case ReadRefusal::None:
@@ -29,6 +36,12 @@ ImageBytes ReadImageBytes(const QString& path) {
     return file;
 }
 
+}  // namespace
+
+ImageBytes ReadImageBytes(const QString& path) { return Read(path, false); }
+
+ImageBytes ReadSettingsBytes(const QString& path) { return Read(path, true); }
+
 std::unique_ptr<QTemporaryDir> ScratchFolder() {
     const QString temporaryFiles = QDir::tempPath();
     if (temporaryFiles.isEmpty() || !QFileInfo(temporaryFiles).isDir()) return nullptr;
@@ -38,14 +51,25 @@ std::unique_ptr<QTemporaryDir> ScratchFolder() {
 }
 
 bool WriteScratchCopy(const QString& path, std::string_view bytes) {
-    QFile copy(path);
+    QFile copy;
     const auto size = static_cast<qint64>(bytes.size());
-    return copy.open(QIODevice::WriteOnly) && copy.write(bytes.data(), size) == size && copy.flush();
+#ifndef _WIN32
+    // By the name's own bytes: the copy keeps the leaf name of FILE, which need not be UTF-8.
+    const int handle = ::open(qb::FileNameBytes(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (handle < 0 || !copy.open(handle, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        if (handle >= 0) ::close(handle);
+        return false;
+    }
+#else
+    copy.setFileName(path);
+    if (!copy.open(QIODevice::WriteOnly)) return false;
+#endif
+    return copy.write(bytes.data(), size) == size && copy.flush();
 }
 
 std::string ShownName(const QString& name) {
     std::string shown;
-    for (const char c : name.toStdString()) {
+    for (const char c : qb::ShownFileName(name)) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F)
             shown += "\\x" + ByteToHex(byte);

@@ -13,7 +13,7 @@ namespace qb::eep {
 inline constexpr std::string_view kProgram = "quillbrook-eep";
 
 // The file a name from the command line means: relative to the current folder, resolved as the
-// system resolves it (a link before "..").
+// system resolves it (a link before ".."). A name holds its bytes as FileName.h says.
 QString SystemName(const QString& given);
 
 // An image file's bytes, or the system's words for why it cannot be read: only a regular file
@@ -24,6 +24,9 @@ struct ImageBytes {
     std::string error;  // "No such file or directory", "Is a directory", "not a regular file", ...
 };
 ImageBytes ReadImageBytes(const QString& path);
+// SETTINGS' bytes: the same, but a pipe or a FIFO (a shell's <(...), /dev/stdin) is read to its
+// end as well, as the standard input is.
+ImageBytes ReadSettingsBytes(const QString& path);
 
 // A scratch folder for --dry-run in the system's folder for temporary files, and only there (Qt
 // names none when TMPDIR leads nowhere, and a scratch folder is then never made elsewhere);
@@ -32,9 +35,10 @@ std::unique_ptr<QTemporaryDir> ScratchFolder();
 // Writes the bytes to a new file there; false when they are not all written.
 bool WriteScratchCopy(const QString& path, std::string_view bytes);
 
-// A file's name as the tool's text output shows it: its control characters, newline and tab
-// among them, as \xNN (a backslash stays as it is), so that each file keeps its one line of a
-// listing and no name commands the terminal. JSON writes names as they are, as JSON strings.
+// A file's name as the tool's text output shows it: each byte that is no UTF-8 as \xNN
+// ("Gr\xFC\xDFe.eep"), and its control characters, newline and tab among them, as \xNN too (a
+// backslash stays as it is), so that each file keeps its one line of a listing and no name
+// commands the terminal. JSON writes names in the same form, as JSON strings.
 std::string ShownName(const QString& name);
 
 // "quillbrook-eep: NAME: cannot open: WHY", a line (NAME as ShownName() shows it).

@@ -26,13 +26,14 @@ DESCRIPTION
     "Begrüssungsanzeige", "CAN Dongle", "Warneinstellungen".
     A file name means the file that the system opens for it, as for every other program: a
     relative name starts in the current folder, and "link/../x.eep" goes through the link
-    first. Nothing the program prints commands the terminal, and all of it is valid UTF-8:
-    bytes of a file that are control characters are shown as \xNN, a backslash as \\, and a
-    value that would otherwise read back as another one (one that starts with a double
-    quote, for example) is shown in double quotes, as "\"" (unknown); the editor's own
-    messages that quote a file's bytes show them in the editor's code page (Windows-1252)
-    with control characters as \xNN; and the control characters of a file name, newline and
-    tab among them, are shown as \xNN too (JSON writes names as JSON strings).
+    first; a name that is not UTF-8 opens its file as well. Nothing the program prints
+    commands the terminal, and all of it is valid UTF-8: bytes of a file that are control
+    characters are shown as \xNN, a backslash as \\, and a value that would otherwise read
+    back as another one (one that starts with a double quote, for example) is shown in double
+    quotes, as "\"" (unknown); the editor's own messages that quote a file's bytes show them in
+    the editor's code page (Windows-1252) with control characters as \xNN; and the bytes of a
+    file name that are not UTF-8 or are control characters, newline and tab among them, are
+    shown as \xNN too (JSON writes names as JSON strings).
 
 COMMANDS
     show FILE
@@ -124,7 +125,9 @@ COMMANDS
         naming both; of a setting given twice, the later value counts. When the editor
         would write the bytes that FILE holds, FILE is left alone; otherwise the new FILE
         replaces the old one in one piece and keeps its permissions, owner and group (a hard
-        link to it then leads to the old content). set runs in the helper program
+        link to it then leads to the old content); where the user may not give the new file
+        that owner or group, nothing is written (exit status 2, also with --dry-run). set
+        runs in the helper program
         quillbrook-eep-set, which needs no display.
         -o OUT, --output=OUT
                    saves with "Datei speichern unter ..." to OUT instead, FILE stays as it is
@@ -141,13 +144,12 @@ COMMANDS
         Brings every FILE to the wanted state that SETTINGS describes, with the editor itself
         (as set does), in one run: one editor, brought back to its just-started state before
         each file, so the result for a file never depends on the files before it.
-        SETTINGS is a file, or "-" for the standard input, in the form show prints: its text
-        form (page headings and "NAME: VALUE" lines, any subset of them, lines starting with
-        "#" are comments) or its --json form. In a value of the text form, \\ is a
-        backslash, \" a double quote and \xNN the character of byte NN in the editor's code
-        page (\x41 is "A", \xC4 "Ä"); names and values are found as set finds them. What
-        show prints for an image is always valid SETTINGS; the order of its lines does not
-        matter.
+        SETTINGS is a file, a pipe or a FIFO, or "-" for the standard input, in the form show
+        prints: its text form (page headings and "NAME: VALUE" lines, any subset of them, lines
+        starting with "#" are comments) or its --json form. In a value of the text form, \\ is
+        a backslash, \" a double quote and \xNN the character of byte NN in the editor's code
+        page (\x41 is "A", \xC4 "Ä"); names and values are found as set finds them. What show
+        prints for an image is always valid SETTINGS; the order of its lines does not matter.
         Afterwards every setting that SETTINGS names holds in each FILE, and every setting it
         does not name is as the file had it, apart from what the editor itself changes on
         save. apply works out the order of the changes: it turns on what must be on to reach
@@ -171,7 +173,8 @@ COMMANDS
           FILE: refused                    followed by the refusals, one per line
         A FILE that cannot be read or written is named on the standard error output, and
         the other files are done all the same. A written FILE replaces the old one in one
-        piece and keeps its permissions, owner and group, as with set.
+        piece and keeps its permissions, owner and group, as with set (a FILE whose owner or
+        group could not be kept is not written).
         -q, --quiet  prints only refusals and errors.
         --dry-run    writes nothing, ever, and prints the same, with "would be written" for
                      "written"; it meets what the real run meets (a file that cannot be

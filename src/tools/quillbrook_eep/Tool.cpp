@@ -1,6 +1,7 @@
 // quillbrook-eep's command line: finds the command, reads its options with Qt's parser and runs
 // it; --help and --version for every command.
 #include "Version.h"
+#include "image/FileName.h"
 #include "tools/quillbrook_eep/Assignments.h"
 #include "tools/quillbrook_eep/Commands.h"
 #include "tools/quillbrook_eep/Files.h"
@@ -37,9 +38,10 @@ int Usage(string& err, const string& problem) {
 namespace {
 
 int RunCommand(const std::vector<string>& args, string& out, string& err, const EditorCommands& editor) {
-    // The command is the first argument that is no option (nor the value of -o).
+    // The command is the first argument that is no option (nor the value of -o). Every argument
+    // keeps its bytes, also a file name that is no UTF-8.
     QStringList arguments{QString::fromLatin1(kProgram)};
-    for (const string& arg : args) arguments << QString::fromUtf8(arg.data(), static_cast<qsizetype>(arg.size()));
+    for (const string& arg : args) arguments << qb::FileNameFromBytes(arg);
     QString command;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];

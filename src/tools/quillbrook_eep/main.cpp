@@ -22,7 +22,18 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+
+#include "image/FileName.h"
+#ifdef _WIN32
 #include <QProcess>
+#else
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char** environ;
+#endif
 #endif
 
 namespace {
@@ -57,6 +68,7 @@ int RunInHelper(const char* command, const QStringList& arguments, const std::op
                ", which is not installed\n";
         return 2;
     }
+#ifdef _WIN32
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     if (!input) process.setInputChannelMode(QProcess::ForwardedInputChannel);
@@ -71,6 +83,53 @@ int RunInHelper(const char* command, const QStringList& arguments, const std::op
         return 2;
     }
     return process.exitCode();
+#else
+    // The arguments reach the helper as their bytes, so that a file name that is no UTF-8 arrives
+    // as it was given (Qt's process class would send such bytes as U+FFFD).
+    const auto failed = [&](const std::string& why) {
+        err += std::string("quillbrook-eep: ") + command + ": " + qb::ShownFileName(helper) + " failed: " + why + "\n";
+        return 2;
+    };
+    std::vector<QByteArray> bytes{qb::FileNameBytes(helper), QByteArray(command)};
+    for (const QString& argument : arguments) bytes.push_back(qb::FileNameBytes(argument));
+    std::vector<char*> helperArgv;
+    for (QByteArray& argument : bytes) helperArgv.push_back(argument.data());
+    helperArgv.push_back(nullptr);
+    int toHelper[2] = {-1, -1};
+    if (input && ::pipe2(toHelper, O_CLOEXEC) != 0) return failed(std::strerror(errno));
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input) posix_spawn_file_actions_adddup2(&actions, toHelper[0], STDIN_FILENO);
+    pid_t pid = -1;
+    const int started = posix_spawn(&pid, helperArgv[0], &actions, nullptr, helperArgv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (input) ::close(toHelper[0]);
+    if (started != 0) {
+        if (input) ::close(toHelper[1]);
+        return failed(std::strerror(started));
+    }
+    if (input) {
+        // A helper that ends before it has read everything is no reason for this program to die.
+        void (*const previous)(int) = std::signal(SIGPIPE, SIG_IGN);
+        const char* data = input->data();
+        std::size_t left = input->size();
+        while (left > 0) {
+            const ssize_t written = ::write(toHelper[1], data, left);
+            if (written < 0 && errno == EINTR) continue;
+            if (written <= 0) break;
+            data += written;
+            left -= static_cast<std::size_t>(written);
+        }
+        ::close(toHelper[1]);
+        std::signal(SIGPIPE, previous);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return failed(std::strerror(errno));
+    }
+    if (!WIFEXITED(status)) return failed("ended by signal " + std::to_string(WTERMSIG(status)));
+    return WEXITSTATUS(status);
+#endif
 }
 
 int RunSetInHelper(const qb::eep::SetRequest& request, std::string&, std::string& err) {
