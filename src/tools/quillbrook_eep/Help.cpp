@@ -238,6 +238,18 @@ bool StartsWith(const std::string& text, const std::string& prefix) { return tex
 
 }  // namespace
 
+std::string CommandSynopsis(const std::string& command) {
+    std::string synopsis;
+    std::string section;
+    for (const std::string& line : SplitLines(HelpText())) {
+        if (!line.empty() && line[0] != ' ') section = line;
+        else if (section == "SYNOPSIS" && (StartsWith(line, "    quillbrook-eep " + command + " ") ||
+                                           line == "    quillbrook-eep " + command))
+            synopsis += line.substr(4) + "\n";
+    }
+    return synopsis;
+}
+
 // The parts of the whole text that are about one command: its synopsis line, its block under
 // COMMANDS (from "    NAME" to the next block), its lines under EXIT STATUS and its examples.
 std::string CommandHelpText(const std::string& command) {

@@ -79,7 +79,7 @@ string NamesJson() {
 QList<QCommandLineOption> NamesOptions() { return {QCommandLineOption(QStringLiteral("json"))}; }
 
 int NamesCommand(const QCommandLineParser& parser, string& out, string& err, const EditorCommands&) {
-    if (!parser.positionalArguments().isEmpty()) return Usage(err, "names takes no FILE");
+    if (!parser.positionalArguments().isEmpty()) return Usage(err, "names takes no FILE", "names");
     out += parser.isSet(QStringLiteral("json")) ? NamesJson() : NamesText();
     return 0;
 }
@@ -93,13 +93,13 @@ int HelpCommand(const QCommandLineParser& parser, string& out, string& err, cons
         out += HelpText();
         return 0;
     }
-    if (operands.size() > 1) return Usage(err, "help takes one COMMAND");
+    if (operands.size() > 1) return Usage(err, "help takes one COMMAND", "help");
     for (const CommandSpec& spec : CommandSpecs()) {
         if (operands[0] != QLatin1String(spec.name)) continue;
         out += CommandHelpText(spec.name);
         return 0;
     }
-    return Usage(err, "help: unknown command '" + operands[0].toStdString() + "'");
+    return Usage(err, "help: unknown command '" + operands[0].toStdString() + "'", "help");
 }
 
 }  // namespace qb::eep
