@@ -28,6 +28,8 @@ DESCRIPTION
     relative name starts in the current folder, and "link/../x.eep" goes through the link
     first. Bytes of a file that are control characters are shown as \xNN, a backslash as \\,
     so that no listing commands the terminal.
+    A wrong command line is told on the standard error output with the synopsis of the
+    command used and the hint at "quillbrook-eep help COMMAND" (exit status 2).
 
 COMMANDS
     show FILE
@@ -92,7 +94,10 @@ COMMANDS
         window) opens FILE, makes the changes through its controls in the order given, and
         saves with "Datei speichern". Every byte written is the editor's own. NAME and VALUE
         are the words of show; a name's letter case does not matter, and ä, ö, ü, ß may be
-        written ae, oe, ue, ss:
+        written ae, oe, ue, ss. A NAME that is none, or a VALUE that the setting never takes
+        (a word not listed here, a level or temperature outside its range), is a wrong
+        command line, told in the words apply uses for SETTINGS, with the closest names or
+        values ("did you mean"):
           CAN Dongle, Multifunktionslenkrad, Warneinstellungen, Begrüssung and the five
             "... runden" switches                         ON or OFF
           Multifunktionslenkrad Stufe, Begrüssung Stufe   1 to 9
@@ -105,8 +110,8 @@ COMMANDS
           CAN ID 261 ... CAN ID 6C5, Öltemperatur Warnung  ON or OFF
           Temperatur           80 to 125, with or without "°C"
         What a user of the editor could not do is refused and nothing is written: a
-        character that the greeting line refuses, more than eight characters, a level or
-        temperature outside its range, a value that another slot shows, slot 1 or 2 while
+        character that the greeting line refuses, more than eight characters, a value that
+        another slot shows, slot 1 or 2 while
         Startverhalten is Mod 2, and whatever lies on a hidden page or behind a hidden or
         disabled control (a CAN row while CAN Dongle is OFF, a greeting line while Begrüssung
         is OFF, the warning while Warneinstellungen is OFF, Temperatur while Öltemperatur
@@ -138,7 +143,13 @@ COMMANDS
         SETTINGS is a file, or "-" for the standard input, in the form show prints: its text
         form (page headings and "NAME: VALUE" lines, any subset of them, lines starting with
         "#" are comments) or its --json form. What show prints for an image is always valid
-        SETTINGS; the order of its lines does not matter.
+        SETTINGS; the order of its lines does not matter. SETTINGS may be an image as well
+        (what starts with a record line's ":"): its settings as show prints them, so that
+        "apply golden.eep FILE..." makes every FILE hold what golden.eep holds; an image
+        that the editor refuses gives none (exit status 3). SETTINGS must name at least one
+        setting: an empty one, or one of only comments and page titles, is wrong and
+        nothing is written (from the standard input it is mostly the output of a command
+        before apply in a pipe that failed, as "show nosuch.eep | apply - *.eep").
         Afterwards every setting that SETTINGS names holds in each FILE, and every setting it
         does not name is as the file had it, apart from what the editor itself changes on
         save. apply works out the order of the changes: it turns on what must be on to reach
@@ -193,10 +204,12 @@ EXIT STATUS
     help   0 done; 2 an unknown COMMAND.
     set    0 written (or nothing to change); 1 a setting refused, or undone by a later one;
            2 the file cannot be read, used or written, or the command line is wrong (an
-           unknown NAME lists the names).
+           unknown NAME, or a VALUE the setting never takes, names the closest ones: "did
+           you mean").
     apply  0 every FILE holds the wanted state (written or unchanged); 1 at least one FILE
            refused; 2 a FILE cannot be read or written, or SETTINGS or the command line is
-           wrong (an unknown name or value names the closest ones: "did you mean").
+           wrong (an unknown name or value names the closest ones: "did you mean"; SETTINGS
+           names no setting); 3 SETTINGS is an image that the editor refuses.
 
 EXAMPLES
     # The files examples/... are those of the folder "examples" of the source repository:
@@ -217,6 +230,7 @@ EXAMPLES
     quillbrook-eep apply --dry-run examples/wanted.settings van.eep warm.eep
     quillbrook-eep apply examples/wanted.settings van.eep warm.eep
     quillbrook-eep show van.eep | quillbrook-eep apply -q - *.eep
+    quillbrook-eep apply van.eep *.eep
 )HELP";
 }
 
