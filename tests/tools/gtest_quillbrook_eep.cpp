@@ -671,42 +671,56 @@ TEST_F(EepTool, TheTerminalShowsWhatTheFileHoldsNeverWhatItCommands) {
 
 TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
     const std::string f = File(Image());
-    const std::string usage =
-        "Usage: quillbrook-eep show [--json] FILE | check [-q] [--all] [--json] FILE... | diff FILE1 FILE2 |\n"
-        "       set [--dry-run] [-o OUT] FILE NAME=VALUE... |\n"
-        "       apply [--dry-run] [-q] SETTINGS FILE... | names [--json] | help [COMMAND]\n"
-        "Try 'quillbrook-eep --help' for more information.\n";
+    // The synopsis of the command used and where to read more; without a command, the commands.
+    const std::map<std::string, std::string> usage{
+        {"", "Usage: quillbrook-eep COMMAND [OPTION]... [ARGUMENT]..., COMMAND one of show, check, diff, set, apply, "
+             "names, help\nTry 'quillbrook-eep --help' for more information.\n"},
+        {"show", "Usage: quillbrook-eep show [--json] FILE\nTry 'quillbrook-eep help show' for more information.\n"},
+        {"check", "Usage: quillbrook-eep check [-q] [--all] [--json] FILE...\n"
+                  "Try 'quillbrook-eep help check' for more information.\n"},
+        {"diff", "Usage: quillbrook-eep diff FILE1 FILE2\nTry 'quillbrook-eep help diff' for more information.\n"},
+        {"set", "Usage: quillbrook-eep set [--dry-run] [-o OUT] FILE NAME=VALUE...\n"
+                "Try 'quillbrook-eep help set' for more information.\n"},
+        {"apply", "Usage: quillbrook-eep apply [--dry-run] [-q] SETTINGS FILE...\n"
+                  "Try 'quillbrook-eep help apply' for more information.\n"},
+        {"names", "Usage: quillbrook-eep names [--json]\nTry 'quillbrook-eep help names' for more information.\n"},
+        {"help", "Usage: quillbrook-eep help [COMMAND] | COMMAND --help | --help | --version\n"
+                 "Try 'quillbrook-eep help help' for more information.\n"},
+    };
     const struct {
         std::vector<std::string> args;
         std::string problem;
+        std::string command;  // whose synopsis follows
     } cases[] = {
-        {{}, "missing command"},
-        {{"-v"}, "unknown option '-v'"},
-        {{"--frobnicate"}, "unknown option '--frobnicate'"},
-        {{"list", f}, "unknown command 'list'"},
-        {{"aply", "-", f}, "unknown command 'aply'; did you mean 'apply'?"},
-        {{"frobnicate", "--help"}, "unknown command 'frobnicate'"},
-        {{"apply", f}, "apply takes SETTINGS and at least one FILE"},
-        {{"apply", "--force", f, f}, "apply: unknown option '--force'"},
-        {{"show"}, "show takes one FILE"},
-        {{"show", f, f}, "show takes one FILE"},
-        {{"show", "-q", f}, "show: unknown option '-q'"},
-        {{"check"}, "check takes at least one FILE"},
-        {{"check", "--dry-run", f}, "check: unknown option '--dry-run'"},
-        {{"diff", f}, "diff takes two FILEs"},
-        {{"diff", "-q", f, f}, "diff: unknown option '-q'"},
-        {{"set", f}, "set takes FILE and at least one NAME=VALUE"},
-        {{"set", "--dry-run", f, "CAN Dongle"}, "set: \"CAN Dongle\" is not NAME=VALUE"},
-        {{"set", f, "CAN Dongle=ON", "-o"}, "set: missing value after '-o'"},
-        {{"set", "-q", f, "CAN Dongle=ON"}, "set: unknown option '-q'"},
-        {{"set", f, "Zeile 3=HI"}, "set: unknown setting \"Zeile 3\"; the settings are:\n" + qb::eep::SettingNamesList().substr(
-                                       0, qb::eep::SettingNamesList().size() - 1)},
+        {{}, "missing command", ""},
+        {{"-v"}, "unknown option '-v'", ""},
+        {{"--frobnicate"}, "unknown option '--frobnicate'", ""},
+        {{"list", f}, "unknown command 'list'", ""},
+        {{"aply", "-", f}, "unknown command 'aply'; did you mean 'apply'?", ""},
+        {{"frobnicate", "--help"}, "unknown command 'frobnicate'", ""},
+        {{"apply", f}, "apply takes SETTINGS and at least one FILE", "apply"},
+        {{"apply", "--force", f, f}, "apply: unknown option '--force'", "apply"},
+        {{"show"}, "show takes one FILE", "show"},
+        {{"show", f, f}, "show takes one FILE", "show"},
+        {{"show", "-q", f}, "show: unknown option '-q'", "show"},
+        {{"check"}, "check takes at least one FILE", "check"},
+        {{"check", "--dry-run", f}, "check: unknown option '--dry-run'", "check"},
+        {{"diff", f}, "diff takes two FILEs", "diff"},
+        {{"diff", "-q", f, f}, "diff: unknown option '-q'", "diff"},
+        {{"names", f}, "names takes no FILE", "names"},
+        {{"help", "set", "show"}, "help takes one COMMAND", "help"},
+        {{"help", "sett"}, "help: unknown command 'sett'; did you mean 'set'?", "help"},
+        {{"help", "frobnicate"}, "help: unknown command 'frobnicate'", "help"},
+        {{"set", f}, "set takes FILE and at least one NAME=VALUE", "set"},
+        {{"set", "--dry-run", f, "CAN Dongle"}, "set: \"CAN Dongle\" is not NAME=VALUE", "set"},
+        {{"set", f, "CAN Dongle=ON", "-o"}, "set: missing value after '-o'", "set"},
+        {{"set", "-q", f, "CAN Dongle=ON"}, "set: unknown option '-q'", "set"},
     };
     for (const auto& c : cases) {
         const Result r = Run(c.args);
         EXPECT_EQ(r.status, 2) << c.problem;
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(r.err, "quillbrook-eep: " + c.problem + "\n" + usage);
+        EXPECT_EQ(r.err, "quillbrook-eep: " + c.problem + "\n" + usage.at(c.command));
     }
     // "--" lets a file name start with "-".
     File(Image(), "-x.eep");

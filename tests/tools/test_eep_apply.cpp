@@ -237,6 +237,8 @@ private slots:
     void ShowOfOneImageAppliedToAnotherMakesThemEqual();
     void ThroughTheBuiltProgramAndAPipe();
     void SettingsFromAPipeOrAFifo();
+    void AFailedCommandBeforeThePipeWritesNothing();
+    void AnImageAsSettingsGivesItsSettings();
     void EachFileIsMetAsAFreshEditorMeetsIt();
     void RefusalsAreAllToldAndLeaveTheirFileAsItWas_data();
     void RefusalsAreAllToldAndLeaveTheirFileAsItWas();
@@ -338,6 +340,76 @@ void TestEepApply::SettingsFromAPipeOrAFifo() {
     const Result fifo = Tool({"apply", Path(dir.Path("wanted")), Path(dir.Path("p"))});
     QCOMPARE(fifo.status, 2);
     QCOMPARE(fifo.err, "quillbrook-eep: " + Path(dir.Path("p")) + ": cannot open: not a regular file\n");
+}
+
+// `show nosuch.eep | quillbrook-eep apply - f.eep`: show fails and apply reads nothing; with or
+// without pipefail the pipe fails and f.eep (which the editor would change on save) keeps its
+// bytes and its time stamp.
+void TestEepApply::AFailedCommandBeforeThePipeWritesNothing() {
+#ifdef Q_OS_WIN
+    QSKIP("runs the programs in a POSIX shell");
+#endif
+    qbtest::TempFolder dir;
+    const std::string bytes = RoundTripImage("wrong checksum");
+    const QString f = dir.Write("f.eep", bytes);
+    const QDateTime stamp = QFileInfo(f).lastModified();
+    QTest::qSleep(15);
+    for (const char* shell : {"set +o pipefail", "set -o pipefail"}) {
+        QProcess bash;
+        bash.setWorkingDirectory(dir.Root());
+        bash.start(QStringLiteral("bash"), {QStringLiteral("-c"),
+                                            QString::fromLatin1(shell) +
+                                                QStringLiteral("; \"$0\" show nosuch.eep | \"$0\" apply - f.eep"),
+                                            QStringLiteral(QB_EEP_BINARY)});
+        QVERIFY(bash.waitForFinished(60000));
+        const QByteArray err = bash.readAllStandardError();
+        QVERIFY2(bash.exitCode() == 2, err.constData());
+        QVERIFY2(err.endsWith("quillbrook-eep: (standard input): names no setting, so there is nothing to apply (if it "
+                              "comes from a pipe, the command before apply may have failed); nothing written\n"),
+                 err.constData());
+        QCOMPARE(bash.readAllStandardOutput(), QByteArray());
+    }
+    QCOMPARE(qbtest::ReadBytes(f), bytes);
+    QCOMPARE(QFileInfo(f).lastModified(), stamp);
+}
+
+// An image as SETTINGS: the files take its settings as show prints them, as through a pipe from
+// show; an image that the editor refuses gives none: exit 3, nothing written.
+void TestEepApply::AnImageAsSettingsGivesItsSettings() {
+    qbtest::TempFolder dir;
+    const std::vector<std::string> images = UserMadeImages(2, 7u);
+    const QString golden = dir.Write("golden.eep", images[0]);
+    for (const bool dryRun : {true, false}) {
+        const QString unit = dir.Write("unit.eep", images[1]);
+        const QString piped = dir.Write("piped.eep", images[1]);
+        const auto apply = [&](const QString& settings, const QString& file) {
+            return dryRun ? Tool({"apply", "--dry-run", Path(settings), Path(file)}) : Tool({"apply", Path(settings), Path(file)});
+        };
+        const Result r = apply(golden, unit);
+        const Result shown = apply(dir.Write("shown", Tool({"show", Path(golden)}).out), piped);
+        QVERIFY2(r.status == 0, r.err.c_str());
+        QCOMPARE(r.err, std::string());
+        QCOMPARE(qbtest::ReadBytes(unit), qbtest::ReadBytes(piped));
+        QCOMPARE(QString::fromStdString(r.out).replace("unit.eep", "piped.eep"), QString::fromStdString(shown.out));
+        if (!dryRun) QCOMPARE(Tool({"diff", Path(golden), Path(unit)}).status, 0);
+    }
+    // Refused images; one with a byte-order mark and a blank line before its record lines is
+    // still an image (and not SETTINGS with a wrong line), which the editor refuses.
+    const std::string before = images[1];
+    for (const auto& [name, refused] : {std::pair<const char*, std::string>{"version marker", Image(kR0.substr(0, 30) + "0B")},
+                                        {"fewer than four lines", qbtest::CrLf({qbtest::RecordLine("0000", kR0)})},
+                                        {"a blank line first", "\xEF\xBB\xBF\r\n" + images[0]}}) {
+        const QString bad = dir.Write("refused.eep", refused);
+        const QString file = dir.Write("unit.eep", before);
+        for (const char* option : {"--dry-run", "-q"}) {
+            const Result r = Tool({"apply", option, Path(bad), Path(file)});
+            QVERIFY2(r.status == 3, name);
+            QVERIFY2(r.err.rfind("quillbrook-eep: " + Path(bad) + ": refused: ", 0) == 0, r.err.c_str());
+            QVERIFY2(r.err.find("; nothing written\n") != std::string::npos, r.err.c_str());
+            QCOMPARE(r.out, std::string());
+            QCOMPARE(qbtest::ReadBytes(file), before);
+        }
+    }
 }
 
 // One run over many files gives each file the bytes that a run over it alone gives, whatever the
@@ -461,6 +533,14 @@ void TestEepApply::WrongSettingsWriteNothingAndNameTheClosest_data() {
     QTest::newRow("misspelt page title") << QStringLiteral("Warneinstelungen\n")
                                          << QStringLiteral("settings:1: \"Warneinstelungen\" is neither a page title nor NAME: VALUE; did you mean \"Warneinstellungen\"?");
     QTest::newRow("broken JSON") << QStringLiteral("{\"pages\": [") << QStringLiteral("settings: not JSON as show --json prints it: ");
+    // Nothing named: every file would be reported as holding the wanted state.
+    const QString nothingNamed = QStringLiteral("settings: names no setting, so there is nothing to apply; nothing written");
+    QTest::newRow("empty") << QString() << nothingNamed;
+    QTest::newRow("blank lines") << QStringLiteral("\r\n  \n") << nothingNamed;
+    QTest::newRow("comments and page titles") << QStringLiteral("# wanted\nPage 1\nWarneinstellungen\n") << nothingNamed;
+    QTest::newRow("JSON without pages") << QStringLiteral("{\"pages\":[]}") << nothingNamed;
+    QTest::newRow("JSON with empty pages")
+        << QStringLiteral("{\"pages\":[{\"title\":\"Page 1\",\"settings\":[]}]}") << nothingNamed;
 }
 
 // SETTINGS that is wrong costs no file a byte: exit 2, with the closest names or values.

@@ -127,6 +127,8 @@ private slots:
     void SetWritesWhatTheEditorWrites();
     void RefusedChangesWriteNothing_data();
     void RefusedChangesWriteNothing();
+    void SetAndApplyTellAWrongNameOrValueAlike_data();
+    void SetAndApplyTellAWrongNameOrValueAlike();
     void DryRunPrintsTheChangesAndAnUnchangedFileIsLeftAlone();
     void TheProgramNeedsNoDisplay();
     void TheFileNamedIsTheFileChanged();
@@ -402,14 +404,6 @@ void TestEepSet::RefusedChangesWriteNothing_data() {
         {"Zeile 1=ABCDEFGHI: 9 characters: the line takes at most 8" + nothing});
     row("a control character", Image(), {"Begrüssung=ON", "Zeile 1=A\tB"}, 1,
         {"Zeile 1=A\tB: a control character cannot be typed" + nothing});
-    row("a level above its range", Image(), {"Multifunktionslenkrad=ON", "Multifunktionslenkrad Stufe=10"}, 1,
-        {"Multifunktionslenkrad Stufe=10: outside 1 to 9" + nothing});
-    row("a level below its range", Image(), {"Begrüssung=ON", "Begrüssung Stufe=0"}, 1,
-        {"Begrüssung Stufe=0: outside 1 to 9" + nothing});
-    row("a temperature below its range", Image(), {"Warneinstellungen=ON", "Öltemperatur Warnung=ON", "Temperatur=79"}, 1,
-        {"Temperatur=79: outside 80 to 125" + nothing});
-    row("a temperature above its range", Image(), {"Warneinstellungen=ON", "Öltemperatur Warnung=ON", "Temperatur=126°C"},
-        1, {"Temperatur=126°C: outside 80 to 125" + nothing});
     row("a value that another slot shows", slot5Batterie, {"Anzeigeplatz 3=Batterie"}, 1,
         {"Anzeigeplatz 3=Batterie: Batterie is shown by Anzeigeplatz 5: give that slot another value first" + nothing});
     row("slot 1 while Mod 2 is chosen", Image(), {"Startverhalten=Mod 2", "Anzeigeplatz 1=Batterie"}, 1,
@@ -447,13 +441,6 @@ void TestEepSet::RefusedChangesWriteNothing_data() {
         {"set: Versionskennung=0B: the editor has no control for the version marker: it keeps the file's"});
     row("the raw value", Image(), {"Rohwert=4E9C"}, 1,
         {"set: Rohwert=4E9C: the editor takes Rohwert from its threshold table: set Temperatur instead"});
-    row("a value that is none", Image(), {"CAN Dongle=ON", "Startverhalten=Mod 3"}, 1,
-        {"set: Startverhalten=Mod 3: Startverhalten is OFF, Mod 1 or Mod 2"});
-    row("a slot value that is none", Image(), {"Anzeigeplatz 4=Drehzahl"}, 1,
-        {"set: Anzeigeplatz 4=Drehzahl: Anzeigeplatz 4 is one of Deaktiviert, Wassertemperatur, Oeltemperatur, "
-         "Ladelufttemperatur, Ladedruck, Batterie, Abgastemperatur, Geschwindigkeit"});
-    row("a temperature that is no number", Image(), {"Temperatur=warm"}, 1,
-        {"set: Temperatur=warm: Temperatur is a temperature from 80 to 125 (°C)"});
     // Files the editor refuses, and files it cannot write.
     row("fewer than four lines", qbtest::CrLf({RecordLine("0000", kR0), ":00000001FF"}), {"CAN Dongle=ON"}, 2,
         {"editor: Quillbrook 4: Listenindex überschreitet das Maximum (2)",
@@ -519,6 +506,56 @@ void TestEepSet::RefusedChangesWriteNothing() {
     if (!args.contains("-o")) QVERIFY(!QFileInfo::exists(out));
     QCOMPARE(QDir(dir.Root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(),
              qsizetype(QFileInfo::exists(path) ? 1 : 0) + qsizetype(args.contains("-o") ? 1 : 0));
+}
+
+void TestEepSet::SetAndApplyTellAWrongNameOrValueAlike_data() {
+    QTest::addColumn<QString>("assignment");  // NAME=VALUE; SETTINGS holds "NAME: VALUE"
+    QTest::addColumn<QString>("why");
+    const auto row = [](const char* name, const QString& assignment, const QString& why) {
+        QTest::newRow(name) << assignment << why;
+    };
+    row("an unknown name", "Zeile 3=HI", R"(unknown setting "Zeile 3"; did you mean "Zeile 1" or "Zeile 2"?)");
+    row("an unknown name with nothing near", "Drehzahlmesser=ON", R"(unknown setting "Drehzahlmesser")");
+    row("a switch's value", "CAN Dongle=JA", R"("JA" is no value of CAN Dongle: CAN Dongle is ON or OFF; did you mean "ON"?)");
+    row("a switch's value with nothing near", "CAN Dongle=vielleicht",
+        R"("vielleicht" is no value of CAN Dongle: CAN Dongle is ON or OFF)");
+    row("a start behaviour", "Startverhalten=Mod 3",
+        R"("Mod 3" is no value of Startverhalten: Startverhalten is OFF, Mod 1 or Mod 2; did you mean "Mod 1" or "Mod 2"?)");
+    row("a slot's value", "Anzeigeplatz 4=Ladedrück",
+        R"("Ladedrück" is no value of Anzeigeplatz 4: Anzeigeplatz 4 is one of Deaktiviert, Wassertemperatur, )"
+        R"(Oeltemperatur, Ladelufttemperatur, Ladedruck, Batterie, Abgastemperatur, Geschwindigkeit; did you mean "Ladedruck"?)");
+    row("a temperature that is no number", "Temperatur=warm",
+        R"("warm" is no value of Temperatur: Temperatur is a temperature from 80 to 125 (°C))");
+    row("a level above its range", "Multifunktionslenkrad Stufe=10", "Multifunktionslenkrad Stufe 10 is outside 1 to 9");
+    row("a level below its range", "Begrüssung Stufe=0", "Begrüssung Stufe 0 is outside 1 to 9");
+    row("a temperature below its range", "Temperatur=79", "Temperatur 79 is outside 80 to 125 °C");
+    row("a temperature above its range", "Temperatur=126°C", "Temperatur 126°C is outside 80 to 125 °C");
+}
+
+// A name that is none, or a value that the setting never takes, is a wrong command line for set
+// and a wrong SETTINGS for apply: exit 2 from both, nothing written, in the same words (the
+// closest names or values, never the list of every name), and set shows its own synopsis.
+void TestEepSet::SetAndApplyTellAWrongNameOrValueAlike() {
+    QFETCH(QString, assignment);
+    QFETCH(QString, why);
+    qbtest::TempFolder dir;
+    const std::string bytes = Image();
+    const std::string file = dir.Write("image.eep", bytes).toStdString();
+    const qsizetype equals = assignment.indexOf('=');
+    const QString settings =
+        dir.Write("settings", (assignment.left(equals) + ": " + assignment.mid(equals + 1) + "\n").toStdString());
+
+    const Result set = Tool({"set", file, assignment.toStdString()});
+    QCOMPARE(set.status, 2);
+    QCOMPARE(QString::fromStdString(set.err),
+             "quillbrook-eep: set: " + why + "\nUsage: quillbrook-eep set [--dry-run] [-o OUT] FILE NAME=VALUE...\n" +
+                 "Try 'quillbrook-eep help set' for more information.\n");
+    const Result apply = Tool({"apply", settings.toStdString(), file});
+    QCOMPARE(apply.status, 2);
+    QCOMPARE(QString::fromStdString(apply.err),
+             "quillbrook-eep: " + settings + ":1: " + why + "\nquillbrook-eep: nothing written\n");
+    QCOMPARE(set.out + apply.out, std::string());
+    QCOMPARE(qbtest::ReadBytes(QString::fromStdString(file)), bytes);
 }
 
 void TestEepSet::DryRunPrintsTheChangesAndAnUnchangedFileIsLeftAlone() {

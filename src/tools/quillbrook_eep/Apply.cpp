@@ -36,12 +36,20 @@ ImageBytes ReadSettings(const QString& name) {
     return in;
 }
 
+// An image as SETTINGS: what starts with a record line's ":" (after blanks and a byte-order
+// mark) is an image file, as no line of show's text or JSON form does.
+bool IsImage(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && bytes[first] == ':';
+}
+
 }  // namespace
 
 int ApplyCommandLine(const QCommandLineParser& parser, string& out, string& err, const EditorCommands& editor) {
     QStringList operands = parser.positionalArguments();
     // apply SETTINGS FILE...
-    if (operands.size() < 2) return Usage(err, "apply takes SETTINGS and at least one FILE");
+    if (operands.size() < 2) return Usage(err, "apply takes SETTINGS and at least one FILE", "apply");
     ApplyRequest request;
     request.settingsName = operands.takeFirst();
     for (const QString& file : operands) request.files.push_back(file);
@@ -54,13 +62,35 @@ int ApplyCommandLine(const QCommandLineParser& parser, string& out, string& err,
         err += CannotOpen(shownName, settings.error);
         return 2;
     }
-    const ParsedSettings parsed = ParseSettings(settings.bytes, shownName);
+    // An image's settings as show prints them: the files are to be as the image is. One the
+    // editor refuses has no settings to give.
+    string settingsBytes = settings.bytes;
+    if (IsImage(settingsBytes)) {
+        const Image golden = Analyse(settingsBytes);
+        if (const auto refusals = Refusals(golden); !refusals.empty()) {
+            err += string(kProgram) + ": " + shownName + ": refused: " + refusals.front()->refusal +
+                   "; an image as SETTINGS must be one the editor opens; nothing written\n";
+            return 3;
+        }
+        settingsBytes = ShowText(golden);
+    }
+    const ParsedSettings parsed = ParseSettings(settingsBytes, shownName);
     if (!parsed.state) {
         for (const string& problem : parsed.errors) err += string(kProgram) + ": " + problem + "\n";
         err += string(kProgram) + ": nothing written\n";
         return 2;
     }
-    request.settingsBytes = settings.bytes;
+    // A SETTINGS that names nothing would report every file as holding the wanted state: it is
+    // mostly the empty output of a command that failed before apply in a pipe.
+    if (parsed.state->settings.empty()) {
+        err += string(kProgram) + ": " + shownName + ": names no setting, so there is nothing to apply" +
+               (request.settingsName == QLatin1String("-")
+                    ? " (if it comes from a pipe, the command before apply may have failed)"
+                    : "") +
+               "; nothing written\n";
+        return 2;
+    }
+    request.settingsBytes = settingsBytes;
     if (!editor.apply) {
         err += string(kProgram) + ": apply is not available in this build\n";
         return 2;

@@ -10,6 +10,7 @@
 #include "records/Record0Layout.h"
 #include "records/SlotCodes.h"
 #include "records/WarningTable.h"
+#include "tools/quillbrook_eep/Text.h"
 
 namespace qb::eep {
 
@@ -69,6 +70,25 @@ ParsedAssignment Refused(const QString& argument, const string& why) {
     ParsedAssignment result;
     result.status = 1;
     result.error = Utf8(argument) + ": " + why;
+    return result;
+}
+
+// A value that the setting never takes: a wrong command line or a wrong SETTINGS, told with the
+// values it takes and the closest of them.
+ParsedAssignment NoValue(const Settable& setting, const QString& value, const string& values) {
+    ParsedAssignment result;
+    result.status = 2;
+    result.error = "\"" + Escaped(Utf8(value), true) + "\" is no value of " + setting.name + ": " + values +
+                   DidYouMean(ClosestValues(setting, Utf8(value)));
+    return result;
+}
+
+ParsedAssignment OutsideRange(const Settable& setting, const QString& value) {
+    ParsedAssignment result;
+    result.status = 2;
+    const ValueRange range = *Range(setting);
+    result.error = setting.name + " " + Escaped(Utf8(value), false) + " is outside " + std::to_string(range.from) + " to " +
+                   std::to_string(range.to) + (range.unit.empty() ? "" : " " + range.unit);
     return result;
 }
 
@@ -143,11 +163,16 @@ std::vector<string> ClosestValues(const Settable& setting, const string& given) 
     return ClosestOf(given, Values(setting));
 }
 
-string SettingNamesList() {
-    string list;
-    for (const Settable& setting : Settables())
-        if (setting.kind != SettingKind::Fixed) list += "  " + setting.name + "\n";
-    return list;
+string DidYouMean(const std::vector<string>& closest) {
+    if (closest.empty()) return {};
+    string out = "; did you mean ";
+    for (std::size_t i = 0; i < closest.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == closest.size() ? " or " : ", ") + ("\"" + closest[i] + "\"");
+    return out + "?";
+}
+
+string UnknownSetting(const string& name) {
+    return "unknown setting \"" + Escaped(name, true) + "\"" + DidYouMean(ClosestNames(name));
 }
 
 ParsedAssignment ParseAssignment(const QString& argument) {
@@ -163,8 +188,7 @@ ParsedAssignment ParseAssignment(const QString& argument) {
     const Settable* setting = FindSetting(name);
     if (!setting) {
         result.status = 2;
-        result.error = "unknown setting \"" + Utf8(name.simplified()) + "\"; the settings are:\n" + SettingNamesList();
-        result.error.pop_back();  // the usage hint follows on the next line
+        result.error = UnknownSetting(Utf8(name.trimmed()));
         return result;
     }
     Assignment a;
@@ -180,7 +204,7 @@ ParsedAssignment ParseAssignment(const QString& argument) {
             else if (SameWord(value, kOffCaption))
                 a.value = ToQ(kOffCaption);
             else
-                return Refused(argument, setting->name + " is ON or OFF");
+                return NoValue(*setting, value, setting->name + " is ON or OFF");
             break;
         case SettingKind::Start: {
             using record0::StartMode;
@@ -189,13 +213,14 @@ ParsedAssignment ParseAssignment(const QString& argument) {
                 if (SameWord(compact, QString(ToQ(record0::StartCaption(mode))).remove(QLatin1Char(' ')).toStdString()))
                     a.value = ToQ(record0::StartCaption(mode));
             }
-            if (a.value.isEmpty()) return Refused(argument, setting->name + " is OFF, Mod 1 or Mod 2");
+            if (a.value.isEmpty()) return NoValue(*setting, value, setting->name + " is OFF, Mod 1 or Mod 2");
             break;
         }
         case SettingKind::Level: {
             bool ok = false;
             a.number = value.toInt(&ok);
-            if (!ok) return Refused(argument, setting->name + " is a level from 1 to 9");
+            if (!ok) return NoValue(*setting, value, setting->name + " is a level from 1 to 9");
+            if (a.number < Range(*setting)->from || a.number > Range(*setting)->to) return OutsideRange(*setting, value);
             a.value = QString::number(a.number);
             break;
         }
@@ -206,8 +231,10 @@ ParsedAssignment ParseAssignment(const QString& argument) {
             bool ok = false;
             a.number = number.toInt(&ok);
             if (!ok)
-                return Refused(argument, setting->name + " is a temperature from " + std::to_string(warning::kMinTemperature) +
-                                             " to " + std::to_string(warning::kMaxTemperature) + " (°C)");
+                return NoValue(*setting, value,
+                               setting->name + " is a temperature from " + std::to_string(warning::kMinTemperature) +
+                                   " to " + std::to_string(warning::kMaxTemperature) + " (°C)");
+            if (a.number < Range(*setting)->from || a.number > Range(*setting)->to) return OutsideRange(*setting, value);
             a.value = ToQ(warning::DegreesText(a.number));
             break;
         }
@@ -218,7 +245,7 @@ ParsedAssignment ParseAssignment(const QString& argument) {
             if (a.value.isEmpty()) {
                 string names = string(kDeaktiviert);
                 for (std::string_view name : kValueNames) names += ", " + string(name);
-                return Refused(argument, setting->name + " is one of " + names);
+                return NoValue(*setting, value, setting->name + " is one of " + names);
             }
             break;
         }

@@ -51,8 +51,10 @@ struct Assignment {
 
 struct ParsedAssignment {
     std::optional<Assignment> assignment;
-    // Without an assignment: 2 for an argument that is no NAME=VALUE or names no setting, 1 for
-    // a value that the setting does not take; error says why.
+    // Without an assignment: 2 for an argument that is no NAME=VALUE, names no setting or gives
+    // a value that the setting never takes (error says why in the words apply uses for SETTINGS:
+    // "unknown setting ...; did you mean ...?", "\"VALUE\" is no value of NAME: ...", "NAME VALUE
+    // is outside FROM to TO"); 1 for a setting that no control sets (error: "NAME=VALUE: why").
     int status = 0;
     std::string error;  // UTF-8
 };
@@ -64,12 +66,13 @@ QString ShownValue(const Assignment& assignment);
 // The closest of the candidates to a misspelt word (letter case, blanks and umlauts aside), for
 // "did you mean": the nearest ones, none when nothing is near.
 std::vector<std::string> ClosestOf(const std::string& given, const std::vector<std::string>& candidates);
+// "; did you mean "X" or "Y"?" for the closest ones; empty when none is close.
+std::string DidYouMean(const std::vector<std::string>& closest);
+// "unknown setting "NAME"; did you mean ...?": an unknown name, as set and apply tell it.
+std::string UnknownSetting(const std::string& name);
 // The closest names of settings, and values of a setting.
 std::vector<std::string> ClosestNames(const std::string& given);
 std::vector<std::string> ClosestValues(const Settable& setting, const std::string& given);
-
-// The names of every setting, one per line, indented: the list that an unknown name gets.
-std::string SettingNamesList();
 
 // The values a setting takes, in the words of `show`: a list ("ON", "OFF"), or empty where
 // Range() or Text() tells them.

@@ -79,7 +79,7 @@ QList<QCommandLineOption> CheckOptions() {
 int CheckCommand(const QCommandLineParser& parser, string& out, string& err, const EditorCommands&) {
     const QStringList operands = parser.positionalArguments();
     auto utf8 = [](const QString& name) { return ShownName(name); };
-    if (operands.isEmpty()) return Usage(err, "check takes at least one FILE");
+    if (operands.isEmpty()) return Usage(err, "check takes at least one FILE", "check");
     const bool json = parser.isSet(QStringLiteral("json"));
     const bool quiet = parser.isSet(QStringLiteral("quiet"));
     int status = 0;

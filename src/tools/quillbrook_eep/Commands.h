@@ -22,9 +22,10 @@ struct CommandSpec {
 // Every command, in the order of the help.
 const QList<CommandSpec>& CommandSpecs();
 
-// A wrong command line: the problem, the usage and the hint at --help on the error output.
+// A wrong command line: the problem, then the synopsis of the command and the hint at "help
+// COMMAND" on the error output (without a command: the commands and the hint at --help).
 // Returns 2.
-int Usage(std::string& err, const std::string& problem);
+int Usage(std::string& err, const std::string& problem, const char* command = nullptr);
 
 QList<QCommandLineOption> ShowOptions();
 int ShowCommand(const QCommandLineParser& parser, std::string& out, std::string& err, const EditorCommands& editor);

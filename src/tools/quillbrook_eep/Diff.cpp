@@ -119,7 +119,7 @@ QList<QCommandLineOption> DiffOptions() { return {}; }
 
 int DiffCommand(const QCommandLineParser& parser, string& out, string& err, const EditorCommands&) {
     const QStringList operands = parser.positionalArguments();
-    if (operands.size() != 2) return Usage(err, "diff takes two FILEs");
+    if (operands.size() != 2) return Usage(err, "diff takes two FILEs", "diff");
     Image images[2];
     for (int i = 0; i < 2; ++i) {
         const ImageBytes file = ReadImageBytes(SystemName(operands[i]));

@@ -34,6 +34,8 @@ DESCRIPTION
     the editor's code page (Windows-1252) with control characters as \xNN; and the bytes of a
     file name that are not UTF-8 or are control characters, newline and tab among them, are
     shown as \xNN too (JSON writes names as JSON strings).
+    A wrong command line is told on the standard error output with the synopsis of the
+    command used and the hint at "quillbrook-eep help COMMAND" (exit status 2).
 
 COMMANDS
     show FILE
@@ -99,7 +101,10 @@ COMMANDS
         saves with "Datei speichern". Every byte written is the editor's own. NAME and VALUE
         are the words of show; names and the words among the values are found whatever
         their letter case, with ä, ö, ü, ß written as ae, oe, ue, ss or the other way round
-        ("Öltemperatur" is Oeltemperatur), and with an umlaut composed or decomposed:
+        ("Öltemperatur" is Oeltemperatur), and with an umlaut composed or decomposed. A NAME
+        that is none, or a VALUE that the setting never takes (a word not listed here, a level
+        or temperature outside its range), is a wrong command line, told in the words apply
+        uses for SETTINGS, with the closest names or values ("did you mean"):
           CAN Dongle, Multifunktionslenkrad, Warneinstellungen, Begrüssung and the five
             "... runden" switches                         ON or OFF
           Multifunktionslenkrad Stufe, Begrüssung Stufe   1 to 9
@@ -112,8 +117,8 @@ COMMANDS
           CAN ID 261 ... CAN ID 6C5, Öltemperatur Warnung  ON or OFF
           Temperatur           80 to 125, with or without "°C"
         What a user of the editor could not do is refused and nothing is written: a
-        character that the greeting line refuses, more than eight characters, a level or
-        temperature outside its range, a value that another slot shows, slot 1 or 2 while
+        character that the greeting line refuses, more than eight characters, a value that
+        another slot shows, slot 1 or 2 while
         Startverhalten is Mod 2, and whatever lies on a hidden page or behind a hidden or
         disabled control (a CAN row while CAN Dongle is OFF, a greeting line while Begrüssung
         is OFF, the warning while Warneinstellungen is OFF, Temperatur while Öltemperatur
@@ -150,6 +155,13 @@ COMMANDS
         a backslash, \" a double quote and \xNN the character of byte NN in the editor's code
         page (\x41 is "A", \xC4 "Ä"); names and values are found as set finds them. What show
         prints for an image is always valid SETTINGS; the order of its lines does not matter.
+        SETTINGS may be an image as well
+        (what starts with a record line's ":"): its settings as show prints them, so that
+        "apply golden.eep FILE..." makes every FILE hold what golden.eep holds; an image
+        that the editor refuses gives none (exit status 3). SETTINGS must name at least one
+        setting: an empty one, or one of only comments and page titles, is wrong and
+        nothing is written (from the standard input it is mostly the output of a command
+        before apply in a pipe that failed, as "show nosuch.eep | apply - *.eep").
         Afterwards every setting that SETTINGS names holds in each FILE, and every setting it
         does not name is as the file had it, apart from what the editor itself changes on
         save. apply works out the order of the changes: it turns on what must be on to reach
@@ -205,10 +217,12 @@ EXIT STATUS
     help   0 done; 2 an unknown COMMAND.
     set    0 written (or nothing to change); 1 a setting refused, or undone by a later one;
            2 the file cannot be read, used or written, or the command line is wrong (an
-           unknown NAME lists the names).
+           unknown NAME, or a VALUE the setting never takes, names the closest ones: "did
+           you mean").
     apply  0 every FILE holds the wanted state (written or unchanged); 1 at least one FILE
            refused; 2 a FILE cannot be read or written, or SETTINGS or the command line is
-           wrong (an unknown name or value names the closest ones: "did you mean").
+           wrong (an unknown name or value names the closest ones: "did you mean"; SETTINGS
+           names no setting); 3 SETTINGS is an image that the editor refuses.
 
 EXAMPLES
     # The files examples/... are those of the folder "examples" of the source repository:
@@ -229,6 +243,7 @@ EXAMPLES
     quillbrook-eep apply --dry-run examples/wanted.settings van.eep warm.eep
     quillbrook-eep apply examples/wanted.settings van.eep warm.eep
     quillbrook-eep show van.eep | quillbrook-eep apply -q - *.eep
+    quillbrook-eep apply van.eep *.eep
 )HELP";
 }
 
@@ -249,6 +264,18 @@ std::vector<std::string> SplitLines(const std::string& text) {
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
 }  // namespace
+
+std::string CommandSynopsis(const std::string& command) {
+    std::string synopsis;
+    std::string section;
+    for (const std::string& line : SplitLines(HelpText())) {
+        if (!line.empty() && line[0] != ' ') section = line;
+        else if (section == "SYNOPSIS" && (StartsWith(line, "    quillbrook-eep " + command + " ") ||
+                                           line == "    quillbrook-eep " + command))
+            synopsis += line.substr(4) + "\n";
+    }
+    return synopsis;
+}
 
 // The parts of the whole text that are about one command: its synopsis line, its block under
 // COMMANDS (from "    NAME" to the next block), its lines under EXIT STATUS and its examples.

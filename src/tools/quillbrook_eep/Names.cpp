@@ -79,7 +79,7 @@ string NamesJson() {
 QList<QCommandLineOption> NamesOptions() { return {QCommandLineOption(QStringLiteral("json"))}; }
 
 int NamesCommand(const QCommandLineParser& parser, string& out, string& err, const EditorCommands&) {
-    if (!parser.positionalArguments().isEmpty()) return Usage(err, "names takes no FILE");
+    if (!parser.positionalArguments().isEmpty()) return Usage(err, "names takes no FILE", "names");
     out += parser.isSet(QStringLiteral("json")) ? NamesJson() : NamesText();
     return 0;
 }
@@ -93,13 +93,19 @@ int HelpCommand(const QCommandLineParser& parser, string& out, string& err, cons
         out += HelpText();
         return 0;
     }
-    if (operands.size() > 1) return Usage(err, "help takes one COMMAND");
+    if (operands.size() > 1) return Usage(err, "help takes one COMMAND", "help");
+    std::vector<string> names;
     for (const CommandSpec& spec : CommandSpecs()) {
+        names.emplace_back(spec.name);
         if (operands[0] != QLatin1String(spec.name)) continue;
         out += CommandHelpText(spec.name);
         return 0;
     }
-    return Usage(err, "help: unknown command '" + operands[0].toStdString() + "'");
+    const string name = operands[0].toStdString();
+    const std::vector<string> closest = ClosestOf(name, names);
+    return Usage(err, "help: unknown command '" + name + "'" +
+                          (closest.empty() ? string() : "; did you mean '" + closest.front() + "'?"),
+                 "help");
 }
 
 }  // namespace qb::eep

@@ -71,5 +71,7 @@ int Run(const std::vector<std::string>& args, std::string& out, std::string& err
 std::string HelpText();
 // The part of it about one command (help COMMAND, COMMAND --help).
 std::string CommandHelpText(const std::string& command);
+// The command's lines of the SYNOPSIS, without their indent ("quillbrook-eep show [--json] FILE").
+std::string CommandSynopsis(const std::string& command);
 
 }  // namespace qb::eep

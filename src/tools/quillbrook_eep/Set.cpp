@@ -18,8 +18,8 @@ QList<QCommandLineOption> SetOptions() {
 int SetCommandLine(const QCommandLineParser& parser, string& out, string& err, const EditorCommands& editor) {
     QStringList operands = parser.positionalArguments();
     // set FILE NAME=VALUE...
-    if (operands.size() < 2) return Usage(err, "set takes FILE and at least one NAME=VALUE");
-    if (parser.isSet(QStringLiteral("output")) && parser.value(QStringLiteral("output")).isEmpty()) return Usage(err, "set: -o needs a file name");
+    if (operands.size() < 2) return Usage(err, "set takes FILE and at least one NAME=VALUE", "set");
+    if (parser.isSet(QStringLiteral("output")) && parser.value(QStringLiteral("output")).isEmpty()) return Usage(err, "set: -o needs a file name", "set");
     SetRequest request;
     request.file = operands.takeFirst();
     request.output = parser.value(QStringLiteral("output"));
@@ -27,7 +27,7 @@ int SetCommandLine(const QCommandLineParser& parser, string& out, string& err, c
     for (const QString& argument : operands) {
         ParsedAssignment parsedAssignment = ParseAssignment(argument);
         if (!parsedAssignment.assignment) {
-            if (parsedAssignment.status == 2) return Usage(err, "set: " + parsedAssignment.error);
+            if (parsedAssignment.status == 2) return Usage(err, "set: " + parsedAssignment.error, "set");
             err += string(kProgram) + ": set: " + parsedAssignment.error + "\n";
             return parsedAssignment.status;
         }

@@ -35,15 +35,6 @@ string Composed(const string& text) {
     return QString::fromStdString(text).normalized(QString::NormalizationForm_C).toStdString();
 }
 
-// "did you mean "X" or "Y"?" for the closest of the candidates; empty when none is close.
-string DidYouMean(const std::vector<string>& closest) {
-    if (closest.empty()) return {};
-    string out = "; did you mean ";
-    for (std::size_t i = 0; i < closest.size(); ++i)
-        out += (i == 0 ? "" : i + 1 == closest.size() ? " or " : ", ") + ("\"" + closest[i] + "\"");
-    return out + "?";
-}
-
 class Reader {
 public:
     explicit Reader(string_view name) : name_(name) {}
@@ -52,7 +43,7 @@ public:
     void Add(int line, const string& name, const string& value, const string& note, const string& given) {
         const Settable* setting = FindSetting(QString::fromStdString(name));
         if (!setting) {
-            Problem(line, "unknown setting \"" + Escaped(name, true) + "\"" + DidYouMean(ClosestNames(name)));
+            Problem(line, UnknownSetting(name));
             return;
         }
         Wanted w;
@@ -67,16 +58,8 @@ public:
             const string assigned = setting->kind == SettingKind::GreetingLine ? "\"" + value + "\"" : value;
             ParsedAssignment parsed = ParseAssignment(QString::fromStdString(setting->name + "=" + assigned));
             if (!parsed.assignment) {
-                // The parser's words for the values, without its "NAME=VALUE: " in front.
-                const string values = parsed.error.substr(std::min(parsed.error.size(), parsed.error.find(": ") + 2));
-                Problem(line, "\"" + Escaped(value, true) + "\" is no value of " + setting->name + ": " + values +
-                                  DidYouMean(ClosestValues(*setting, value)));
-                return;
-            }
-            if (const auto range = Range(*setting);
-                range && (parsed.assignment->number < range->from || parsed.assignment->number > range->to)) {
-                Problem(line, setting->name + " " + Escaped(value, false) + " is outside " + std::to_string(range->from) +
-                                  " to " + std::to_string(range->to) + (range->unit.empty() ? "" : " " + range->unit));
+                // In the words of set for the same NAME=VALUE.
+                Problem(line, parsed.error);
                 return;
             }
             // The value as show's reader tells it: "on" is ON, a greeting line in capitals.

@@ -53,7 +53,7 @@ QList<QCommandLineOption> ShowOptions() { return {QCommandLineOption(QStringLite
 int ShowCommand(const QCommandLineParser& parser, string& out, string& err, const EditorCommands&) {
     const QStringList operands = parser.positionalArguments();
     auto utf8 = [](const QString& name) { return ShownName(name); };
-    if (operands.size() != 1) return Usage(err, "show takes one FILE");
+    if (operands.size() != 1) return Usage(err, "show takes one FILE", "show");
     const ImageBytes file = ReadImageBytes(SystemName(operands[0]));
     if (!file.ok) {
         err += CannotOpen(ShownName(operands[0]), file.error);

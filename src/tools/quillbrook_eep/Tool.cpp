@@ -25,12 +25,23 @@ const QList<CommandSpec>& CommandSpecs() {
     return specs;
 }
 
-int Usage(string& err, const string& problem) {
+int Usage(string& err, const string& problem, const char* command) {
     err += string(kProgram) + ": " + problem + "\n";
-    err += "Usage: " + string(kProgram) +
-           " show [--json] FILE | check [-q] [--all] [--json] FILE... | diff FILE1 FILE2 |\n"
-           "       set [--dry-run] [-o OUT] FILE NAME=VALUE... |\n"
-           "       apply [--dry-run] [-q] SETTINGS FILE... | names [--json] | help [COMMAND]\n";
+    if (command) {
+        // The command's own synopsis, one "Usage:" with the further lines beneath it.
+        string usage = "Usage: ";
+        for (char c : CommandSynopsis(command)) {
+            usage += c;
+            if (c == '\n') usage += "       ";
+        }
+        usage.resize(usage.size() - 7);
+        err += usage;
+        err += "Try '" + string(kProgram) + " help " + command + "' for more information.\n";
+        return 2;
+    }
+    string names;
+    for (const CommandSpec& spec : CommandSpecs()) names += string(names.empty() ? "" : ", ") + spec.name;
+    err += "Usage: " + string(kProgram) + " COMMAND [OPTION]... [ARGUMENT]..., COMMAND one of " + names + "\n";
     err += "Try '" + string(kProgram) + " --help' for more information.\n";
     return 2;
 }
@@ -106,10 +117,11 @@ int RunCommand(const std::vector<string>& args, string& out, string& err, const 
             QString problem = parser.errorText();
             if (problem.endsWith(QLatin1Char('.'))) problem.chop(1);
             if (!problem.isEmpty()) problem[0] = problem[0].toLower();
-            return Usage(err, name + ": " + problem.toStdString());
+            return Usage(err, name + ": " + problem.toStdString(), spec->name);
         }
         const QString& option = unknown.constFirst();
-        return Usage(err, name + ": unknown option '" + (option.size() == 1 ? "-" : "--") + option.toStdString() + "'");
+        return Usage(err, name + ": unknown option '" + (option.size() == 1 ? "-" : "--") + option.toStdString() + "'",
+                     spec->name);
     }
     return spec->run(parser, out, err, editor);
 }
