@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "ui/MenuBarStyle.h"
 #include "ui/Prompts.h"
 #include "ui/Translations.h"
 #include "ui/U_Intro.h"
@@ -79,6 +80,7 @@ int main(int argc, char* argv[]) {
     Mark("QApplication");
     InstallGermanTranslations();
     Mark("German translations");
+    InstallMenuBarStyle();
     QApplication::setQuitOnLastWindowClosed(false);
     TAboutBox about;
     Mark("About box built");

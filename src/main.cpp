@@ -11,6 +11,7 @@
 #include "image/FileName.h"
 #include "image/ImageFile.h"
 #include "lifecycle/CommandLine.h"
+#include "ui/MenuBarStyle.h"
 #include "ui/Prompts.h"
 #include "ui/Translations.h"
 #include "ui/U_Intro.h"
@@ -108,6 +109,8 @@ int main(int argc, char* argv[]) {
     // change the environment, which is safe only while the process has one thread.
     QApplication app(argc, argv);
     InstallGermanTranslations();
+    // Before the first widget: the main form's menu bar would otherwise load Qt's image plug-ins.
+    InstallMenuBarStyle();
     qb::SetApplicationIdentity();
     // The file is taken from the arguments as the application left them, not from the first
     // reading above: Qt's own options are gone from them now. A name arrives whole: on Linux as

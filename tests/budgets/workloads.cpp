@@ -25,6 +25,7 @@
 #include "lifecycle/CommandLine.h"
 #include "records/WarningTable.h"
 #include "support/FormFixture.h"
+#include "ui/MenuBarStyle.h"
 #include "ui/Prompts.h"
 #include "ui/Translations.h"
 #include "ui/U_Intro.h"
@@ -89,6 +90,7 @@ int Start(int argc, char** argv) {
     Counted([&] {
         app = std::make_unique<QApplication>(argc, argv);
         InstallGermanTranslations();
+        InstallMenuBarStyle();
         qb::SetApplicationIdentity();
         QApplication::setQuitOnLastWindowClosed(false);
         about = std::make_unique<TAboutBox>();
