@@ -138,7 +138,7 @@ def main():
             print(f"  {name:12s} first window {t:7.1f} ms [{tq[0]:.0f}-{tq[1]:.0f}]"
                   f"   peak memory {m / 1024:6.1f} MiB [{mq[0] / 1024:.1f}-{mq[1] / 1024:.1f}]")
         e, m = med["editor"], med["minimal Qt"]
-        print(f"  ratio        time {e[0] / m[0]:.2f} (target 1.15)   memory {e[1] / m[1]:.2f} (target 1.20)")
+        print(f"  ratio        time {e[0] / m[0]:.2f} (target 1.15)   memory {e[1] / m[1]:.2f} (target 1.25)")
     finally:
         if bus:
             bus.kill()
