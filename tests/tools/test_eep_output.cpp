@@ -196,7 +196,10 @@ void TestEepOutput::ShowAlwaysReadsBack() {
             const Result shown = Tool(*form ? Args{"show", form, file} : Args{"show", file});
             const std::string settings = Path(dir.Write("settings", shown.out));
             const Result r = Tool({"apply", "--dry-run", settings, file});
-            QVERIFY2(r.status == 0 || r.status == 1,
+            // Exit 3 only where show lists an image the editor refuses without a setting to give.
+            const bool refusedListing = r.status == 3 && shown.status == 3 &&
+                                        r.err.find(": lists an image the editor refuses (") != std::string::npos;
+            QVERIFY2(r.status == 0 || r.status == 1 || refusedListing,
                      ("image " + std::to_string(n) + " " + form + "\n" + r.out + r.err + shown.out).c_str());
         }
     }

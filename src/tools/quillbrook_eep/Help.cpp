@@ -155,10 +155,11 @@ COMMANDS
         a backslash, \" a double quote and \xNN the character of byte NN in the editor's code
         page (\x41 is "A", \xC4 "Ä"); names and values are found as set finds them. What show
         prints for an image is always valid SETTINGS; the order of its lines does not matter.
-        SETTINGS may be an image as well
-        (what starts with a record line's ":"): its settings as show prints them, so that
-        "apply golden.eep FILE..." makes every FILE hold what golden.eep holds; an image
-        that the editor refuses gives none (exit status 3). SETTINGS must name at least one
+        SETTINGS may be an image as well (what starts with a record line's ":"): its
+        settings as show prints them, so that "apply golden.eep FILE..." makes every FILE
+        hold what golden.eep holds; an image that the editor refuses gives none (exit status
+        3), and neither does show's listing of such an image where it names no setting
+        (exit status 3 as well). Otherwise SETTINGS must name at least one
         setting: an empty one, or one of only comments and page titles, is wrong and
         nothing is written (from the standard input it is mostly the output of a command
         before apply in a pipe that failed, as "show nosuch.eep | apply - *.eep").
@@ -222,7 +223,8 @@ EXIT STATUS
     apply  0 every FILE holds the wanted state (written or unchanged); 1 at least one FILE
            refused; 2 a FILE cannot be read or written, or SETTINGS or the command line is
            wrong (an unknown name or value names the closest ones: "did you mean"; SETTINGS
-           names no setting); 3 SETTINGS is an image that the editor refuses.
+           names no setting); 3 SETTINGS is an image that the editor refuses, or show's
+           listing of one that names no setting.
 
 EXAMPLES
     # The files examples/... are those of the folder "examples" of the source repository:

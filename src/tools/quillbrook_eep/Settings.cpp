@@ -39,6 +39,11 @@ class Reader {
 public:
     explicit Reader(string_view name) : name_(name) {}
 
+    // show's verdict on the image it lists: why the editor refuses it (the first one told).
+    void Refused(const string& why) {
+        if (refused_.empty()) refused_ = why;
+    }
+
     // One setting of SETTINGS: its name and the value with its note as show's reader tells them.
     void Add(int line, const string& name, const string& value, const string& note, const string& given) {
         const Settable* setting = FindSetting(QString::fromStdString(name));
@@ -89,6 +94,7 @@ public:
         std::stable_sort(state_.settings.begin(), state_.settings.end(),
                          [](const Wanted& a, const Wanted& b) { return a.setting < b.setting; });
         result.state = std::move(state_);
+        result.refused = refused_;
         return result;
     }
 
@@ -96,6 +102,7 @@ private:
     string_view name_;
     WantedState state_;
     std::vector<string> errors_;
+    string refused_;
 };
 
 // What is wrong with a value that Unescaped() does not read: the backslash that starts no escape.
@@ -119,7 +126,14 @@ void ReadText(Reader& reader, string_view bytes) {
         const string line = Trimmed(bytes.substr(start, end - start));
         start = end + 1;
         ++number;
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty()) continue;
+        if (line[0] == '#') {
+            // show's line for an image the editor refuses: "# FILE: refused: WHY".
+            static constexpr string_view kRefused = ": refused: ";
+            if (const std::size_t at = line.find(kRefused); at != string::npos)
+                reader.Refused(line.substr(at + kRefused.size()));
+            continue;
+        }
         const std::size_t colon = line.find(':');
         if (colon == string::npos) {
             if (IsPageTitle(line)) continue;
@@ -182,6 +196,8 @@ void ReadJson(Reader& reader, string_view bytes) {
                               std::to_string(error.offset));
         return;
     }
+    if (const QJsonValue refused = document.object().value(QStringLiteral("refused")); refused.isString())
+        reader.Refused(refused.toString().toStdString());
     const QJsonValue pages = document.object().value(QStringLiteral("pages"));
     if (!pages.isArray()) {
         reader.Problem(0, "not JSON as show --json prints it: it has no \"pages\" list");

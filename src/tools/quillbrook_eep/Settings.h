@@ -36,6 +36,9 @@ struct WantedState {
 struct ParsedSettings {
     std::optional<WantedState> state;
     std::vector<std::string> errors;  // UTF-8
+    // Why the editor refuses the image that SETTINGS lists, where it is show's listing of such an
+    // image (its "# FILE: refused: WHY" line, or "refused" of its JSON); empty otherwise.
+    std::string refused;
 };
 ParsedSettings ParseSettings(std::string_view bytes, std::string_view name);
 
