@@ -43,16 +43,23 @@ std::size_t Utf8Length(std::string_view s) {
 }  // namespace
 
 QString FileNameFromBytes(std::string_view bytes) {
+    // Each run of UTF-8 characters is converted at once (a whole name, as a rule), each byte
+    // between the runs on its own.
     QString name;
     name.reserve(static_cast<qsizetype>(bytes.size()));
     while (!bytes.empty()) {
-        const std::size_t n = Utf8Length(bytes);
-        if (n == 0) {
+        std::size_t run = 0;
+        while (run < bytes.size()) {
+            const std::size_t n = Utf8Length(bytes.substr(run));
+            if (n == 0) break;
+            run += n;
+        }
+        if (run > 0) {
+            name += QString::fromUtf8(bytes.data(), static_cast<qsizetype>(run));
+            bytes.remove_prefix(run);
+        } else {
             name += QChar(static_cast<char16_t>(kByteBase + static_cast<unsigned char>(bytes[0])));
             bytes.remove_prefix(1);
-        } else {
-            name += QString::fromUtf8(bytes.data(), static_cast<qsizetype>(n));
-            bytes.remove_prefix(n);
         }
     }
     return name;
