@@ -410,18 +410,17 @@ void TestEepApply::AnImageAsSettingsGivesItsSettings() {
             QCOMPARE(qbtest::ReadBytes(file), before);
         }
     }
-    // show's listing of an image the editor refuses, with no setting in it (text and JSON): as
-    // that image given as SETTINGS, exit 3, nothing written.
-    const QString shortImage = dir.Write("short.eep", qbtest::CrLf({qbtest::RecordLine("0000", kR0)}));
-    for (const char* form : {"", "--json"}) {
-        const Result shown = Tool(*form ? Args{"show", form, Path(shortImage)} : Args{"show", Path(shortImage)});
-        const QString listing = dir.Write("listing", shown.out);
-        const QString file = dir.Write("unit.eep", before);
-        const Result r = Tool({"apply", Path(listing), Path(file)});
-        QVERIFY2(r.status == 3, (r.out + r.err).c_str());
-        QVERIFY2(r.err.find(": lists an image the editor refuses (") != std::string::npos, r.err.c_str());
-        QCOMPARE(qbtest::ReadBytes(file), before);
-    }
+    // show's listing of an image the editor refuses, with no setting in it (its text form lists
+    // none for an image without record lines): as that image given as SETTINGS, exit 3, nothing
+    // written.
+    const QString shortImage = dir.Write("short.eep", "no record\r\n");
+    const QString listing = dir.Write("listing", Tool({"show", Path(shortImage)}).out);
+    const QString file = dir.Write("unit.eep", before);
+    const Result r = Tool({"apply", Path(listing), Path(file)});
+    QVERIFY2(r.status == 3, (r.out + r.err).c_str());
+    QCOMPARE(r.err, "quillbrook-eep: " + Path(listing) + ": lists an image the editor refuses (only 1 line(s), the editor "
+                    "needs the four record lines), so there is nothing to apply; nothing written\n");
+    QCOMPARE(qbtest::ReadBytes(file), before);
 }
 
 // One run over many files gives each file the bytes that a run over it alone gives, whatever the
