@@ -338,41 +338,47 @@ QString WriteProblem(const QString& path) {
 #endif
 }
 
+namespace {
+
+// A read that refuses the file: why, with the system's words where there are any, and no bytes.
+FileBytes Refused(ReadRefusal why, const QString& reason = QString()) {
+    FileBytes result;
+    result.refusal = why;
+    result.reason = reason;
+    return result;
+}
+
+}  // namespace
+
 FileBytes ReadFileBytes(const QString& path) { return ReadFileBytes(path, false); }
 
 #ifdef _WIN32
 FileBytes ReadFileBytes(const QString& path, bool pipesToo) {
     FileBytes result;
-    const auto refuse = [&result](ReadRefusal why, const QString& reason = QString()) {
-        result.refusal = why;
-        result.reason = reason;
-        result.bytes.clear();
-        return result;
-    };
     Q_UNUSED(pipesToo)
     // Asked before opening: opening a pipe waits for a writer, and a device reads without end.
     const QFileInfo info(path);
-    if (info.isDir()) return refuse(ReadRefusal::CannotOpen, QString::fromLocal8Bit(std::strerror(EISDIR)));
-    if (info.exists() && !info.isFile()) return refuse(ReadRefusal::NotRegularFile);
-    if (info.size() > kMaxImageFileSize) return refuse(ReadRefusal::TooLarge);
+    if (info.isDir()) return Refused(ReadRefusal::CannotOpen, QString::fromLocal8Bit(std::strerror(EISDIR)));
+    if (info.exists() && !info.isFile()) return Refused(ReadRefusal::NotRegularFile);
+    if (info.size() > kMaxImageFileSize) return Refused(ReadRefusal::TooLarge);
     QFile file(path);
     // QFile refuses to open a folder, so this one check covers a missing file and a folder.
     if (!file.open(QIODevice::ReadOnly)) {
         // A missing file is told in the same words on every system.
-        return refuse(ReadRefusal::CannotOpen,
+        return Refused(ReadRefusal::CannotOpen,
                       info.exists() ? file.errorString() : QString::fromLocal8Bit(std::strerror(ENOENT)));
     }
     // Asked again of what was opened, in case the name was given to something else meanwhile.
-    if (file.isSequential()) return refuse(ReadRefusal::NotRegularFile);
+    if (file.isSequential()) return Refused(ReadRefusal::NotRegularFile);
     // Read to the end, but never past the limit: a file that grew since it was asked is still
     // refused.
     result.bytes.reserve(static_cast<std::size_t>(std::min(file.size(), kMaxImageFileSize)));
     char chunk[64 * 1024];
     for (;;) {
         const qint64 got = file.read(chunk, sizeof chunk);
-        if (got < 0) return refuse(ReadRefusal::ReadError, file.errorString());
+        if (got < 0) return Refused(ReadRefusal::ReadError, file.errorString());
         if (got == 0) break;
-        if (static_cast<long long>(result.bytes.size()) + got > kMaxImageFileSize) return refuse(ReadRefusal::TooLarge);
+        if (static_cast<long long>(result.bytes.size()) + got > kMaxImageFileSize) return Refused(ReadRefusal::TooLarge);
         result.bytes.append(chunk, static_cast<std::size_t>(got));
     }
     return result;
@@ -430,16 +436,10 @@ FileBytes ReadFileBytes(const QString& path, bool pipesToo) {
         ~Closer() { ::close(handle); }
     } closer{handle};
     FileBytes result;
-    const auto refuse = [&result](ReadRefusal why, const QString& reason = QString()) {
-        result.refusal = why;
-        result.reason = reason;
-        result.bytes.clear();
-        return result;
-    };
-    if (::fstat(handle, &st) != 0) return refuse(ReadRefusal::ReadError, qt_error_string(errno));
-    if (S_ISDIR(st.st_mode)) return refuse(ReadRefusal::CannotOpen, SystemWords(EISDIR));
-    if (!S_ISREG(st.st_mode) && !pipe(st)) return refuse(ReadRefusal::NotRegularFile);
-    if (st.st_size > kMaxImageFileSize) return refuse(ReadRefusal::TooLarge);
+    if (::fstat(handle, &st) != 0) return Refused(ReadRefusal::ReadError, qt_error_string(errno));
+    if (S_ISDIR(st.st_mode)) return Refused(ReadRefusal::CannotOpen, SystemWords(EISDIR));
+    if (!S_ISREG(st.st_mode) && !pipe(st)) return Refused(ReadRefusal::NotRegularFile);
+    if (st.st_size > kMaxImageFileSize) return Refused(ReadRefusal::TooLarge);
     // Room for one byte more than the file holds: a read that fills it tells that the file grew
     // since fstat (or that a pipe brings more), and the reading goes on, never past the limit.
     result.bytes.resize(static_cast<std::size_t>(st.st_size) + 1);
@@ -450,11 +450,11 @@ FileBytes ReadFileBytes(const QString& path, bool pipesToo) {
         const ssize_t got = ::read(handle, result.bytes.data() + have, result.bytes.size() - have);
         if (got < 0) {
             if (errno == EINTR) continue;
-            return refuse(ReadRefusal::ReadError, qt_error_string(errno));
+            return Refused(ReadRefusal::ReadError, qt_error_string(errno));
         }
         if (got == 0) break;
         have += static_cast<std::size_t>(got);
-        if (static_cast<long long>(have) > kMaxImageFileSize) return refuse(ReadRefusal::TooLarge);
+        if (static_cast<long long>(have) > kMaxImageFileSize) return Refused(ReadRefusal::TooLarge);
     }
     result.bytes.resize(have);
     return result;
