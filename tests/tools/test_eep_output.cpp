@@ -78,6 +78,20 @@ const std::vector<std::string> kHostileNames{
     "x\x1B[31mred", "csi\xC2\x9B" "2J", "del\x7F", "bell\x07title\x1B]0;owned\x07", "new\nline", "tab\tbed", "plain",
 };
 
+// A name this system lets a file have: Windows takes no control character in a file name, so
+// there the controls are left out of the names of files that are made (names that only reach a
+// message keep them).
+QString Makeable(const std::string& name) {
+#ifdef Q_OS_WIN
+    std::string kept;
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) >= 0x20) kept += c;
+    return QString::fromStdString(kept);
+#else
+    return QString::fromStdString(name);
+#endif
+}
+
 }  // namespace
 
 class TestEepOutput : public QObject {
@@ -98,11 +112,11 @@ void TestEepOutput::EveryOutputIsTerminalSafe() {
     qbtest::TempFolder dir;
     const std::string clean = Path(dir.Write("clean.eep", Image()));
     const std::string settings = Path(dir.Write("settings", "CAN Dongle: ON\nBegrüssung: ON\nZeile 1: \"HALLO\"\n"));
-    const std::string hostileSettings = Path(dir.Write("settings\x1B[2J", "Zeile\x1B[2J\x9B: 1\nCAN ID 43A: \x1B" "c\n"));
+    const std::string hostileSettings = Path(dir.Write(Makeable("settings\x1B[2J"), "Zeile\x1B[2J\x9B: 1\nCAN ID 43A: \x1B" "c\n"));
     std::vector<std::string> files;
     for (std::size_t n = 0; n < images.size(); ++n) {
         const std::string name = kHostileNames[n % kHostileNames.size()] + std::to_string(n) + ".eep";
-        files.push_back(Path(dir.Write(QString::fromStdString(name), images[n])));
+        files.push_back(Path(dir.Write(Makeable(name), images[n])));
     }
     const std::string missing = Path(dir.Path(QString::fromStdString(kHostileNames[0] + "missing.eep")));
     for (std::size_t n = 0; n < files.size(); ++n) {
@@ -169,6 +183,9 @@ void TestEepOutput::EditorMessagesQuoteFileBytesEscapedInTheirCodePage() {
 // A file's name in a listing and a message is escaped as a file's bytes are: its control
 // characters as \xNN, a newline too, so that each file keeps its one line.
 void TestEepOutput::FileNamesAreShownEscaped() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows takes no control character in a file name");
+#endif
     qbtest::TempFolder dir;
     QDir::setCurrent(dir.Root());
     dir.Write("x\x1B[31mred.eep", Image());
