@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "image/HexText.h"
-#include "tools/quillbrook_eep/Report.h"
+#include "tools/quillbrook_eep/program/Report.h"
 
 namespace {
 

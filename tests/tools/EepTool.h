@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "support/FormFixture.h"
-#include "tools/quillbrook_eep/ApplyCommand.h"
-#include "tools/quillbrook_eep/Report.h"
-#include "tools/quillbrook_eep/SetCommand.h"
+#include "tools/quillbrook_eep/helper/ApplyInEditor.h"
+#include "tools/quillbrook_eep/program/Report.h"
+#include "tools/quillbrook_eep/helper/SetInEditor.h"
 
 namespace qbtest::eep {
 

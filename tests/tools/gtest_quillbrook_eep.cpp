@@ -20,9 +20,9 @@
 #include "records/CanLayout.h"
 #include "support/Deadline.h"
 #include "support/TempImage.h"
-#include "tools/quillbrook_eep/Assignments.h"
-#include "tools/quillbrook_eep/Report.h"
-#include "tools/quillbrook_eep/Settings.h"
+#include "tools/quillbrook_eep/program/Assignments.h"
+#include "tools/quillbrook_eep/program/Report.h"
+#include "tools/quillbrook_eep/program/Settings.h"
 
 using qbtest::RecordLine;
 

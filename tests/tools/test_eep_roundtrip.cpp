@@ -8,7 +8,7 @@
 #include "image/HexText.h"
 #include "support/FormFixture.h"
 #include "tools/EepImages.h"
-#include "tools/quillbrook_eep/Report.h"
+#include "tools/quillbrook_eep/program/Report.h"
 
 using qbtest::FormFixture;
 using qbtest::RecordLine;

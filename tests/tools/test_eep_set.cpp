@@ -24,16 +24,16 @@
 #endif
 
 #include "image/ImageFile.h"
-#include "tools/quillbrook_eep/ApplyCommand.h"
+#include "tools/quillbrook_eep/helper/ApplyInEditor.h"
 #include "records/Greeting.h"
 #include "records/SlotCodes.h"
 #include "support/FileOwner.h"
 #include "support/FormFixture.h"
 #include "tools/EepImages.h"
 #include "tools/EepTool.h"
-#include "tools/quillbrook_eep/Assignments.h"
-#include "tools/quillbrook_eep/Report.h"
-#include "tools/quillbrook_eep/SetCommand.h"
+#include "tools/quillbrook_eep/program/Assignments.h"
+#include "tools/quillbrook_eep/program/Report.h"
+#include "tools/quillbrook_eep/helper/SetInEditor.h"
 #include "ui/Page1General.h"
 #include "ui/Page2Greeting.h"
 

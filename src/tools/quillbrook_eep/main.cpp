@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "tools/quillbrook_eep/Assignments.h"
-#include "tools/quillbrook_eep/Report.h"
-#include "tools/quillbrook_eep/Settings.h"
+#include "tools/quillbrook_eep/program/Assignments.h"
+#include "tools/quillbrook_eep/program/Report.h"
+#include "tools/quillbrook_eep/program/Settings.h"
 
 #ifdef QB_EEP_SET_HELPER
-#include "tools/quillbrook_eep/ApplyCommand.h"
-#include "tools/quillbrook_eep/SetCommand.h"
+#include "tools/quillbrook_eep/helper/ApplyInEditor.h"
+#include "tools/quillbrook_eep/helper/SetInEditor.h"
 #else
 #include <QCoreApplication>
 #include <QDir>

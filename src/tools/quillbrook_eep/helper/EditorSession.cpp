@@ -1,4 +1,4 @@
-#include "tools/quillbrook_eep/EditorSession.h"
+#include "tools/quillbrook_eep/helper/EditorSession.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -19,8 +19,8 @@
 #include "records/Record0Layout.h"
 #include "records/SlotCodes.h"
 #include "records/WarningTable.h"
-#include "tools/quillbrook_eep/Report.h"
-#include "tools/quillbrook_eep/Text.h"
+#include "tools/quillbrook_eep/program/Report.h"
+#include "tools/quillbrook_eep/program/Text.h"
 #include "ui/Page1General.h"
 #include "ui/Page2Greeting.h"
 #include "ui/Page3Can.h"

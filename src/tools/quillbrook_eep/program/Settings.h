@@ -1,13 +1,13 @@
 #pragma once
 // SETTINGS of `quillbrook-eep apply`: a wanted state in the words of `show`, read from what show
 // prints (its text form, any subset of its lines, with # comments) or from its --json form. An
-// image as SETTINGS is read as show prints it before it gets here (Apply.cpp).
+// image as SETTINGS is read as show prints it before it gets here (ApplyCommandLine.cpp).
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tools/quillbrook_eep/Assignments.h"
+#include "tools/quillbrook_eep/program/Assignments.h"
 
 namespace qb::eep {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The words of `quillbrook-eep set`: the settings it names, as `show` names them, and the values
 // it takes, as `show` prints them. Nothing here decides a byte or a rule of the editor: what a
-// user may do and what is stored is the editor's main window's to decide (SetCommand.cpp).
+// user may do and what is stored is the editor's main window's to decide (helper/SetInEditor.cpp).
 #include <QString>
 #include <optional>
 #include <string>

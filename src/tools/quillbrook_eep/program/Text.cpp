@@ -1,4 +1,4 @@
-#include "tools/quillbrook_eep/Text.h"
+#include "tools/quillbrook_eep/program/Text.h"
 
 #include "image/HexText.h"
 #include "records/Greeting.h"

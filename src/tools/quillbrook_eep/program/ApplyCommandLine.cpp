@@ -1,11 +1,11 @@
 // quillbrook-eep apply, as the program reads it: SETTINGS is read and understood, and every FILE
 // named, before the editor starts (a misspelt name costs no editor); the editor's main window
-// then brings each FILE to the wanted state (ApplyCommand.cpp, in the helper program).
+// then brings each FILE to the wanted state (helper/ApplyInEditor.cpp).
 #include <QFile>
 
-#include "tools/quillbrook_eep/Commands.h"
-#include "tools/quillbrook_eep/Files.h"
-#include "tools/quillbrook_eep/Settings.h"
+#include "tools/quillbrook_eep/program/Commands.h"
+#include "tools/quillbrook_eep/program/Files.h"
+#include "tools/quillbrook_eep/program/Settings.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
 // The image reader: an image file's bytes as the editor reads them, every setting in its words and
 // everything it would refuse, ignore or change on open and save.
-#include "tools/quillbrook_eep/Image.h"
+#include "tools/quillbrook_eep/program/Image.h"
 
 #include <algorithm>
 #include <optional>
@@ -14,7 +14,7 @@
 #include "records/Record0Layout.h"
 #include "records/SlotCodes.h"
 #include "records/WarningTable.h"
-#include "tools/quillbrook_eep/Text.h"
+#include "tools/quillbrook_eep/program/Text.h"
 
 namespace qb::eep {
 

@@ -4,7 +4,7 @@
 // speichern" (or "Datei speichern unter ..." for -o). Every byte written is the editor's.
 #include <string>
 
-#include "tools/quillbrook_eep/Assignments.h"
+#include "tools/quillbrook_eep/program/Assignments.h"
 
 namespace qb::eep {
 

@@ -24,9 +24,9 @@
 #include "lifecycle/StartState.h"
 #include "records/Captions.h"
 #include "records/Record0Layout.h"
-#include "tools/quillbrook_eep/Files.h"
-#include "tools/quillbrook_eep/Image.h"
-#include "tools/quillbrook_eep/Assignments.h"
+#include "tools/quillbrook_eep/program/Files.h"
+#include "tools/quillbrook_eep/program/Image.h"
+#include "tools/quillbrook_eep/program/Assignments.h"
 #include "ui/Prompts.h"
 #include "ui/U_Tavrin.h"
 

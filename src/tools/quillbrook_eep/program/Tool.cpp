@@ -2,10 +2,10 @@
 // it; --help and --version for every command.
 #include "Version.h"
 #include "image/FileName.h"
-#include "tools/quillbrook_eep/Assignments.h"
-#include "tools/quillbrook_eep/Commands.h"
-#include "tools/quillbrook_eep/Files.h"
-#include "tools/quillbrook_eep/Text.h"
+#include "tools/quillbrook_eep/program/Assignments.h"
+#include "tools/quillbrook_eep/program/Commands.h"
+#include "tools/quillbrook_eep/program/Files.h"
+#include "tools/quillbrook_eep/program/Text.h"
 
 namespace qb::eep {
 

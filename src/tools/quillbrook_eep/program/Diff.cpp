@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "image/ImageFile.h"
-#include "tools/quillbrook_eep/Commands.h"
-#include "tools/quillbrook_eep/Files.h"
+#include "tools/quillbrook_eep/program/Commands.h"
+#include "tools/quillbrook_eep/program/Files.h"
 
 namespace qb::eep {
 

@@ -4,20 +4,22 @@
 //  - check: everything that would make the editor refuse the image, ignore a value or silently
 //    change something when it opens and saves it,
 //  - diff: which settings two images hold differently,
-//  - set: changes through the editor's own main window (SetCommand.h),
-//  - apply: many images brought to one wanted state through it (ApplyCommand.h),
+//  - set: changes through the editor's own main window (helper/SetInEditor.h),
+//  - apply: many images brought to one wanted state through it (helper/ApplyInEditor.h),
 //  - names and help: the tool's own words.
-// One file per command as the program reads it (Show.cpp, Check.cpp, Diff.cpp, Set.cpp,
-// Apply.cpp, Names.cpp, Help.cpp), the reader in Image.cpp, the settings' names and values in
-// Assignments.cpp, a wanted state in Settings.cpp, the dispatch in Tool.cpp. What drives the
-// editor's window lives in the helper program: EditorSession.cpp (the window and the user's
-// hands), SetCommand.cpp, ApplyCommand.cpp.
+// The folder has two halves. program/ is the program itself, Qt Core only: one file per command
+// as it reads its command line (Show.cpp, Check.cpp, Diff.cpp, SetCommandLine.cpp,
+// ApplyCommandLine.cpp, Names.cpp, Help.cpp), the dispatch in Tool.cpp, the reader in Image.cpp,
+// the settings' names and values in Assignments.cpp, a wanted state in Settings.cpp. helper/ runs
+// in the helper program quillbrook-eep-set and drives the editor's main window: EditorSession.cpp
+// (the window and the user's hands), SetInEditor.cpp, ApplyInEditor.cpp. A new command's reading
+// of its command line goes into program/; whatever needs the editor's window, into helper/.
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "tools/quillbrook_eep/Image.h"
+#include "tools/quillbrook_eep/program/Image.h"
 
 namespace qb::eep {
 
@@ -51,7 +53,7 @@ std::vector<std::string> AppliedChanges(std::string_view before, std::string_vie
 struct SetRequest;
 struct ApplyRequest;
 // The commands that need the editor's main window, `set` and `apply`: the tool's executable
-// supplies them (SetCommand.h, ApplyCommand.h); without them they are not available.
+// supplies them (helper/SetInEditor.h, helper/ApplyInEditor.h); without them they are not available.
 struct EditorCommands {
     std::function<int(const SetRequest& request, std::string& out, std::string& err)> set;
     std::function<int(const ApplyRequest& request, std::string& out, std::string& err)> apply;

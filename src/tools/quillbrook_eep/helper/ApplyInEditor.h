@@ -4,7 +4,7 @@
 // it. Every byte written is the editor's.
 #include <string>
 
-#include "tools/quillbrook_eep/Settings.h"
+#include "tools/quillbrook_eep/program/Settings.h"
 
 namespace qb::eep {
 

@@ -1,5 +1,5 @@
 // Reading SETTINGS: show's text form or its JSON form, into a wanted state.
-#include "tools/quillbrook_eep/Settings.h"
+#include "tools/quillbrook_eep/program/Settings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "records/Captions.h"
-#include "tools/quillbrook_eep/Text.h"
+#include "tools/quillbrook_eep/program/Text.h"
 
 namespace qb::eep {
 

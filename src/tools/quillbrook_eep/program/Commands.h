@@ -8,7 +8,7 @@
 #include <QList>
 #include <string>
 
-#include "tools/quillbrook_eep/Report.h"
+#include "tools/quillbrook_eep/program/Report.h"
 
 namespace qb::eep {
 

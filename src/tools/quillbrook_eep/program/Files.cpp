@@ -1,4 +1,4 @@
-#include "tools/quillbrook_eep/Files.h"
+#include "tools/quillbrook_eep/program/Files.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 // quillbrook-eep set, as the program reads it: FILE, OUT and every NAME=VALUE are read before
 // the editor starts (a misspelt name costs no editor); the editor's main window then does the
-// work (SetCommand.cpp, in the helper program).
-#include "tools/quillbrook_eep/Assignments.h"
-#include "tools/quillbrook_eep/Commands.h"
-#include "tools/quillbrook_eep/Files.h"
+// work (helper/SetInEditor.cpp).
+#include "tools/quillbrook_eep/program/Assignments.h"
+#include "tools/quillbrook_eep/program/Commands.h"
+#include "tools/quillbrook_eep/program/Files.h"
 
 namespace qb::eep {
 

@@ -1,4 +1,4 @@
-#include "tools/quillbrook_eep/Assignments.h"
+#include "tools/quillbrook_eep/program/Assignments.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,7 +10,7 @@
 #include "records/Record0Layout.h"
 #include "records/SlotCodes.h"
 #include "records/WarningTable.h"
-#include "tools/quillbrook_eep/Text.h"
+#include "tools/quillbrook_eep/program/Text.h"
 
 namespace qb::eep {
 

@@ -5,9 +5,9 @@
 #include <QJsonObject>
 
 #include "records/Captions.h"
-#include "tools/quillbrook_eep/Assignments.h"
-#include "tools/quillbrook_eep/Commands.h"
-#include "tools/quillbrook_eep/Text.h"
+#include "tools/quillbrook_eep/program/Assignments.h"
+#include "tools/quillbrook_eep/program/Commands.h"
+#include "tools/quillbrook_eep/program/Text.h"
 
 namespace qb::eep {
 

@@ -5,9 +5,9 @@
 #include <QJsonObject>
 #include <algorithm>
 
-#include "tools/quillbrook_eep/Commands.h"
-#include "tools/quillbrook_eep/Files.h"
-#include "tools/quillbrook_eep/Text.h"
+#include "tools/quillbrook_eep/program/Commands.h"
+#include "tools/quillbrook_eep/program/Files.h"
+#include "tools/quillbrook_eep/program/Text.h"
 
 namespace qb::eep {
 

@@ -1,4 +1,4 @@
-#include "tools/quillbrook_eep/ApplyCommand.h"
+#include "tools/quillbrook_eep/helper/ApplyInEditor.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,9 +12,9 @@
 #include "records/Record0Layout.h"
 #include "records/SlotCodes.h"
 #include "records/WarningTable.h"
-#include "tools/quillbrook_eep/EditorSession.h"
-#include "tools/quillbrook_eep/Files.h"
-#include "tools/quillbrook_eep/Report.h"
+#include "tools/quillbrook_eep/helper/EditorSession.h"
+#include "tools/quillbrook_eep/program/Files.h"
+#include "tools/quillbrook_eep/program/Report.h"
 
 namespace qb::eep {
 

@@ -1,4 +1,4 @@
-#include "tools/quillbrook_eep/SetCommand.h"
+#include "tools/quillbrook_eep/helper/SetInEditor.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,9 +7,9 @@
 #include <algorithm>
 
 #include "image/ImageFile.h"
-#include "tools/quillbrook_eep/EditorSession.h"
-#include "tools/quillbrook_eep/Files.h"
-#include "tools/quillbrook_eep/Report.h"
+#include "tools/quillbrook_eep/helper/EditorSession.h"
+#include "tools/quillbrook_eep/program/Files.h"
+#include "tools/quillbrook_eep/program/Report.h"
 
 namespace qb::eep {
 

@@ -1,5 +1,5 @@
 // The text of quillbrook-eep --help. docs/quillbrook-eep.1 is the same text as a manual page.
-#include "tools/quillbrook_eep/Report.h"
+#include "tools/quillbrook_eep/program/Report.h"
 
 #include <vector>
 
