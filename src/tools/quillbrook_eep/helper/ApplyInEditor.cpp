@@ -410,7 +410,9 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
             }
         }
         file.verdict = request.dryRun ? "would be written" : "written";
-        file.changes = AppliedChanges(original.bytes, result, shown, named);
+        // -q tells nothing of a written file: its changes, which cost show's reader twice, are
+        // not worked out.
+        if (!request.quiet) file.changes = AppliedChanges(original.bytes, result, shown, named);
         report(file, 0);
     }
     if (const int signal = StopSignal(); signal != 0) return 128 + signal;

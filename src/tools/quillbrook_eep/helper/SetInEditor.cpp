@@ -137,7 +137,7 @@ int SetFile(const SetRequest& request, string& out, string& err, FileReport& rep
         return 2;
     }
     report.verdict = request.dryRun ? "would be written" : "written";
-    report.changes = AppliedChanges(original.bytes, result, fileShown, askedNames);
+    if (request.json) report.changes = AppliedChanges(original.bytes, result, fileShown, askedNames);
     if (request.dryRun) {
         const ImageBytes written = ReadImageBytes(target);
         if (!written.ok) {
