@@ -330,11 +330,7 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
     // Each file's report goes out when the file is done, before the next one is started.
     const auto report = [&](const FileReport& file, int fileStatus) {
         status = WorseStatus(status, fileStatus);
-        if (request.json)
-            FileReportJson(file, request.quiet, out, err);
-        else
-            FileReportText(file, request.quiet, out, err);
-        Emit(out, err);
+        EmitFileReport(file, request.json, request.quiet, out, err);
     };
     for (std::size_t n = 0; n < request.files.size(); ++n) {
         // A signal asks to stop: the files done are reported, the rest are not started.

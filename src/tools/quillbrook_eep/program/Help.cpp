@@ -227,8 +227,9 @@ COMMANDS
         further file is started, the report names exactly the files done, and apply exits
         130 (SIGINT) or 143 (SIGTERM). A run stopped so can be started again as it was:
         the files done are then unchanged. On Windows, Ctrl+C in a console ends the
-        program at once, as it does any console program; a file is never left half-written
-        (each is replaced in one piece), but the report may miss the file in progress.
+        program at once, as it does any console program: a file is never left half-written
+        (each is replaced in one piece), but the file in progress may be missing from the
+        report and its temporary file may be left beside it.
         Fleets: apply works file by file and the same run twice gives the same files, so
         a fleet is shared out with any job runner (xargs -P, GNU parallel, a cluster's job
         array), each part with its own --json report; the parts' lines together are one

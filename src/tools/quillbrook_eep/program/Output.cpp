@@ -82,6 +82,14 @@ void FileReportJson(const FileReport& report, bool quiet, string& out, string& e
     out += TerminalSafeJson(QJsonDocument(line).toJson(QJsonDocument::Compact).toStdString()) + "\n";
 }
 
+void EmitFileReport(const FileReport& report, bool json, bool quiet, string& out, string& err) {
+    if (json)
+        FileReportJson(report, quiet, out, err);
+    else
+        FileReportText(report, quiet, out, err);
+    Emit(out, err);
+}
+
 namespace {
 
 // Where the running Run() writes, and the buffers it gave the command.

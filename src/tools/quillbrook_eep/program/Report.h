@@ -10,7 +10,8 @@
 // The folder has two halves. program/ is the program itself, Qt Core only: one file per command
 // as it reads its command line (Show.cpp, Check.cpp, Diff.cpp, SetCommandLine.cpp,
 // ApplyCommandLine.cpp, Names.cpp, Help.cpp), the dispatch in Tool.cpp, the reader in Image.cpp,
-// the settings' names and values in Assignments.cpp, a wanted state in Settings.cpp. helper/ runs
+// the settings' names and values in Assignments.cpp, a wanted state in Settings.cpp, how output
+// leaves the program (file by file, text or JSON Lines) and the stop signals in Output.cpp. helper/ runs
 // in the helper program quillbrook-eep-set and drives the editor's main window: EditorSession.cpp
 // (the window and the user's hands), SetInEditor.cpp, ApplyInEditor.cpp. A new command's reading
 // of its command line goes into program/; whatever needs the editor's window, into helper/.
@@ -83,6 +84,9 @@ void FileReportText(const FileReport& report, bool quiet, std::string& out, std:
 // [{"setting" or "line", "old", "new", "why" (a line's), "by": "editor" or "asked"}], "refusals":
 // [{"setting", "reason"}], "error"}; the error goes to the error output as well.
 void FileReportJson(const FileReport& report, bool quiet, std::string& out, std::string& err);
+// A file's report in the form asked for, emitted at once (Emit()): the one call that sends it out,
+// after the file is done.
+void EmitFileReport(const FileReport& report, bool json, bool quiet, std::string& out, std::string& err);
 
 // The version of the JSON forms of the tool: every JSON document it writes holds it as
 // "format", and it grows only when a key changes its meaning or goes away.
