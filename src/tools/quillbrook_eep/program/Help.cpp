@@ -250,7 +250,7 @@ COMMANDS
 
 EXIT STATUS
     show   0 done; 3 the editor refuses the file; 2 it cannot be read or the command line
-           is wrong.
+           is wrong. Of several files, 2 before 3.
     check  0 the editor takes every file as it is; 1 it would ignore or change something
            on save in at least one; 3 it refuses at least one; 2 a file cannot be read or
            the command line is wrong. Of several files, 2 before 3 before 1.
