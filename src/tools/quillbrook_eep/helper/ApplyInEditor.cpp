@@ -342,7 +342,7 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         const Image before = Analyse(original.bytes);
         if (const auto refusals = Refusals(before); !refusals.empty()) {
             out += shown + ": refused\n  the editor refuses the file: " + refusals.front()->refusal + "\n";
-            status = WorseStatus(status, 1);
+            status = WorseStatus(status, ExitStatusOf(Verdict::Refused));
             continue;
         }
         QString opened = file;
@@ -360,7 +360,7 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         prompts.ShowPathAs(opened, given);
         if (!editor->Open(opened)) {
             out += shown + ": refused\n  the editor refuses the file\n";
-            status = WorseStatus(status, 1);
+            status = WorseStatus(status, ExitStatusOf(Verdict::Refused));
             continue;
         }
         const std::vector<string> refusals = FileRun(*editor, state).BringToState();
@@ -392,6 +392,8 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
                 continue;
             }
         }
+        // --exit-code: a file written (or that would be) is drift, told by the status alone.
+        if (request.exitCode) status = WorseStatus(status, 1);
         if (request.quiet) continue;
         const std::vector<string> changes = AppliedChanges(original.bytes, result, shown, named);
         out += shown + (request.dryRun ? ": would be written (" : ": written (") + std::to_string(changes.size()) +

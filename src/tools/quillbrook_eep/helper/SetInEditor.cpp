@@ -78,7 +78,7 @@ int RunSet(const SetRequest& request, string& out, string& err) {
     Session editor(prompts);
     if (!editor.Open(opened)) {
         err += prefix + "the editor refuses the file; nothing written\n";
-        return 2;
+        return ExitStatusOf(Verdict::Refused);
     }
     const std::vector<Assignment>& asked = request.assignments;
     for (std::size_t j = 0; j < asked.size(); ++j) {
