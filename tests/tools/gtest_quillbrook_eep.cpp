@@ -343,21 +343,22 @@ TEST_F(EepTool, CheckOfSeveralFilesGoesOnPastOneThatCannotBeRead) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "quillbrook-eep: " + dir.Root().toStdString() + ": cannot open: Is a directory\n");
 
-    // Several files: a file that cannot be read outweighs a refused one, which outweighs one
-    // changed on save; JSON lists each, the unreadable one with why.
+    // Several files: the highest status decides, a refused file (3) before one that cannot be
+    // read (2) before one changed on save (1); JSON lists each, the unreadable one with why.
     const std::string changed = File(Image(kR0, kZeros, kZeros, "0055" "4e9c" + std::string(24, '0')), "changed.eep");
     EXPECT_EQ(Run({"check", "-q", changed, good}).status, 1);
     EXPECT_EQ(Run({"check", "-q", changed, bad, good}).status, 3);
-    EXPECT_EQ(Run({"check", "-q", bad, missing, changed}).status, 2);
+    EXPECT_EQ(Run({"check", "-q", missing, changed}).status, 2);
+    EXPECT_EQ(Run({"check", "-q", bad, missing, changed}).status, 3);
     const Result json = Run({"check", "--json", missing, bad});
-    EXPECT_EQ(json.status, 2);
+    EXPECT_EQ(json.status, 3);
     const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json.out));
     ASSERT_EQ(doc["files"].toArray().size(), 2) << json.out;
     EXPECT_EQ(doc["files"][0]["verdict"].toString(), QStringLiteral("cannot open"));
     EXPECT_EQ(doc["files"][0]["reason"].toString(), QStringLiteral("No such file or directory"));
     EXPECT_EQ(doc["files"][1]["verdict"].toString(), QStringLiteral("refused"));
     EXPECT_EQ(doc["files"][1]["status"].toInt(), 3);
-    EXPECT_EQ(doc["status"].toInt(), 2);
+    EXPECT_EQ(doc["status"].toInt(), 3);
 }
 
 // show of a file the editor refuses: the verdict first, as a comment line, and exit status 3;
@@ -632,22 +633,28 @@ TEST_F(EepTool, TheTerminalShowsWhatTheFileHoldsNeverWhatItCommands) {
     std::string line0 = RecordLine("0000", kR0);
     line0.replace(9, 2, "\x1B[");
     line0.replace(23, 2, "\xE4\xE4");
-    line0.replace(39, 2, "\\\x9D");
     std::string line2 = RecordLine("0020", kZeros);
     line2.replace(9, 2, "\x7F" "0");
+    // diff compares only images that the editor opens: the same with the version marker kept.
+    const std::string opened = File(qbtest::CrLf({line0, RecordLine("0010", kZeros), line2, RecordLine("0030", kR3),
+                                                  ":00000001FF"}),
+                                    "opened.eep");
+    line0.replace(39, 2, "\\\x9D");
     const std::string a = File(qbtest::CrLf({line0, RecordLine("0010", kZeros), line2, RecordLine("0030", kR3),
                                              ":00000001FF"}),
                                "a.eep");
     const std::string b = File(Image(), "b.eep");
     const Result shown = Run({"show", a});
-    const Result diff = Run({"diff", b, a});
+    const Result diff = Run({"diff", b, opened});
     const Result json = Run({"show", "--json", a});
-    for (const Result* r : {&shown, &diff, &json}) {
-        const QByteArray out = QByteArray::fromStdString(r->out);
-        EXPECT_TRUE(out.isValidUtf8()) << r->out;
-        for (const char c : r->out) EXPECT_FALSE((c > 0 && c < 0x20 && c != '\n') || c == 0x7F) << r->out;
-        EXPECT_EQ(out.indexOf("\xC2\x9D"), -1) << r->out;  // the C1 control, as UTF-8
+    const Result refused = Run({"diff", b, a});
+    for (const std::string* text : {&shown.out, &diff.out, &json.out, &refused.err}) {
+        const QByteArray out = QByteArray::fromStdString(*text);
+        EXPECT_TRUE(out.isValidUtf8()) << *text;
+        for (const char c : *text) EXPECT_FALSE((c > 0 && c < 0x20 && c != '\n') || c == 0x7F) << *text;
+        EXPECT_EQ(out.indexOf("\xC2\x9D"), -1) << *text;  // the C1 control, as UTF-8
     }
+    EXPECT_NE(refused.err.find("\\\\\\x9D"), std::string::npos) << refused.err;
     EXPECT_NE(shown.out.find("  CAN Dongle: \\x1B[ (unknown)\n"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("  Wassertemperatur runden: \u00e4\u00e4 (unknown)\n"), std::string::npos) << shown.out;
     EXPECT_NE(shown.out.find("  Versionskennung: \\\\\\x9D (the editor refuses the image)\n"), std::string::npos)
@@ -681,7 +688,7 @@ TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
         {"diff", "Usage: quillbrook-eep diff [--json] FILE1 FILE2\nTry 'quillbrook-eep help diff' for more information.\n"},
         {"set", "Usage: quillbrook-eep set [--dry-run] [--json] [-o OUT] FILE NAME=VALUE...\n"
                 "Try 'quillbrook-eep help set' for more information.\n"},
-        {"apply", "Usage: quillbrook-eep apply [--dry-run] [-q] [--json] SETTINGS FILE...\n"
+        {"apply", "Usage: quillbrook-eep apply [--dry-run] [--exit-code] [-q] [--json] SETTINGS FILE...\n"
                   "Try 'quillbrook-eep help apply' for more information.\n"},
         {"names", "Usage: quillbrook-eep names [--json]\nTry 'quillbrook-eep help names' for more information.\n"},
         {"help", "Usage: quillbrook-eep help [COMMAND] | COMMAND --help | --help | --version\n"
@@ -772,7 +779,11 @@ TEST_F(EepTool, HelpReadsLikeAManualPage) {
         EXPECT_EQ(Run({command, "--help"}).out, part.out) << command;
         EXPECT_EQ(part.out.rfind("SYNOPSIS\n    quillbrook-eep " + command + " ", 0), 0u) << part.out;
         EXPECT_NE(part.out.find("\nDESCRIPTION\n    " + command), std::string::npos) << part.out;
-        EXPECT_NE(part.out.find("\nEXIT STATUS\n    " + command + " "), std::string::npos) << part.out;
+        // The table that every command follows, then the command's own lines.
+        const std::size_t status = part.out.find("\nEXIT STATUS\n    Every command follows one table");
+        EXPECT_NE(status, std::string::npos) << part.out;
+        EXPECT_NE(part.out.find("\n      3    an image that the editor refuses\n", status), std::string::npos) << part.out;
+        EXPECT_NE(part.out.find("\n    " + command + " ", status), std::string::npos) << part.out;
         for (const std::string& other : commands) {
             if (other != command) {
                 EXPECT_EQ(part.out.find("\n    " + other + " "), std::string::npos) << command << " shows " << other;

@@ -129,12 +129,17 @@ def help_block(text):
 
 
 def exit_statuses(text):
-    """Command name -> the exit statuses that the help's EXIT STATUS gives for it."""
+    """Command name -> the exit statuses that the help's EXIT STATUS gives for it: the lines of
+    each command ("show   0 done; 3 ..."), after the table that every command follows."""
     entries = {}
     name = None
     for line in help_section(text, "EXIT STATUS"):
         if line and not line.startswith(" "):
-            name, _, line = line.partition(" ")
+            entry = re.match(r"([a-z]+) +(\d.*)", line)
+            name = entry.group(1) if entry else None
+            if not entry:
+                continue
+            line = entry.group(2)
             entries[name] = ""
         if name:
             entries[name] += " " + line.strip()

@@ -508,7 +508,8 @@ void TestEepApply::RefusalsAreAllToldAndLeaveTheirFileAsItWas() {
         if (dryRun) args.push_back("--dry-run");
         for (const QString& arg : {settingsFile, a, other}) args.push_back(Path(arg));
         const Result r = Tool(args);
-        QCOMPARE(r.status, 1);
+        // A file that the editor refuses (3) outweighs a refused change (1).
+        QCOMPARE(r.status, 3);
         QCOMPARE(qbtest::ReadBytes(a), clean);
         QCOMPARE(QFileInfo(a).lastModified(), stamp);
         QCOMPARE(qbtest::ReadBytes(other), refusedByEditor);
@@ -518,7 +519,7 @@ void TestEepApply::RefusalsAreAllToldAndLeaveTheirFileAsItWas() {
         QVERIFY2(r.out.find(Path(other) + ": refused\n" + Path(other) + ": the editor refuses the file: ") != std::string::npos, r.out.c_str());
         // The same run with a file that takes its settings: that file is written.
         const Result mixed = Tool({"apply", Path(goodSettings), Path(other), Path(good)});
-        QCOMPARE(mixed.status, 1);
+        QCOMPARE(mixed.status, 3);
         QVERIFY(qbtest::ReadBytes(good) != clean);
     }
 }
@@ -632,7 +633,9 @@ void TestEepApply::WhatShowPrintsIsAlwaysValidSettings() {
             const Result shown = Tool(*form ? Args{"show", form, file} : Args{"show", file});
             const std::string settings = Path(dir.Write("settings", shown.out));
             const Result r = Tool({"apply", "--dry-run", settings, file});
-            QVERIFY2(r.status == 0 || r.status == 1, (std::string(image.name) + "\n" + r.out + r.err + shown.out).c_str());
+            // 3 only for an image that the editor refuses, as show says too.
+            QVERIFY2(r.status == 0 || r.status == 1 || (r.status == 3 && shown.status == 3),
+                     (std::string(image.name) + "\n" + r.out + r.err + shown.out).c_str());
             if (!image.changedBySave && qb::eep::VerdictOf(qb::eep::Analyse(image.bytes)) == qb::eep::Verdict::Ok)
                 QVERIFY2(r.status == 0 && r.out == file + ": unchanged\n", (std::string(image.name) + "\n" + r.out + r.err).c_str());
         }
@@ -807,11 +810,12 @@ void TestEepApply::NotedValuesEarnTheVerdictOfTheEditorsSave() {
         const Result r = Tool({"apply", Path(dir.Write("settings", shown.out)), file});
         std::string expected = file + (c.told.empty() ? ": unchanged\n" : ": refused\n");
         for (const std::string& why : c.told) expected += file + ": " + why + "\n";
-        QVERIFY2(r.status == (c.told.empty() ? 0 : 1) && r.out == expected,
+        const bool refusedByEditor = !c.told.empty() && c.told.front().rfind("the editor refuses the file", 0) == 0;
+        QVERIFY2(r.status == (c.told.empty() ? 0 : refusedByEditor ? 3 : 1) && r.out == expected,
                  (std::string(c.name) + "\n" + r.out + r.err + "\nexpected:\n" + expected).c_str());
         QCOMPARE(qbtest::ReadBytes(QString::fromStdString(file)), c.bytes);
         // What the editor's own open and save make of the image says the same.
-        if (!c.told.empty() && c.told.front().rfind("the editor refuses the file", 0) == 0) continue;
+        if (refusedByEditor) continue;
         const std::string saved = EditorRoundTrip(c.bytes);
         if (c.told.empty())
             QVERIFY2(saved == c.bytes, c.name);

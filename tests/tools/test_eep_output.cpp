@@ -202,7 +202,7 @@ void TestEepOutput::FileNamesAreShownEscaped() {
 }
 
 // show of every damaged image, as text and as JSON, is SETTINGS that apply takes: never exit 2
-// (a refusal, 1, where the editor would not keep a value on save).
+// (a refusal, 1, where the editor would not keep a value on save; 3 for a refused image).
 void TestEepOutput::ShowAlwaysReadsBack() {
     const int count = qEnvironmentVariableIntValue("QB_DAMAGED_IMAGES") > 0 ? qEnvironmentVariableIntValue("QB_DAMAGED_IMAGES") : 300;
     const std::vector<std::string> images = DamagedImages(count, 4711u);
@@ -213,9 +213,12 @@ void TestEepOutput::ShowAlwaysReadsBack() {
             const Result shown = Tool(*form ? Args{"show", form, file} : Args{"show", file});
             const std::string settings = Path(dir.Write("settings", shown.out));
             const Result r = Tool({"apply", "--dry-run", settings, file});
-            // Exit 3 only where show lists an image the editor refuses without a setting to give.
-            const bool refusedListing = r.status == 3 && shown.status == 3 &&
-                                        r.err.find(": lists an image the editor refuses (") != std::string::npos;
+            // Exit 3 only for an image the editor refuses: show's listing of it without a setting
+            // to give, or the file refused.
+            const bool refusedListing =
+                r.status == 3 && shown.status == 3 &&
+                (r.err.find(": lists an image the editor refuses (") != std::string::npos ||
+                 r.out.find(file + ": refused\n" + file + ": the editor refuses the file: ") != std::string::npos);
             QVERIFY2(r.status == 0 || r.status == 1 || refusedListing,
                      ("image " + std::to_string(n) + " " + form + "\n" + r.out + r.err + shown.out).c_str());
         }

@@ -244,7 +244,7 @@ void TestEepReport::ShowOfSeveralFilesNamesEachAndIsNoSettings() {
     dir.Write("r.eep", Refused());
     const Result one = Tool({"show", "a.eep"});
     const Result several = Tool({"show", "a.eep", "missing.eep", "r.eep", "a.eep"});
-    QCOMPARE(several.status, 2);
+    QCOMPARE(several.status, 3);  // the highest of the files' statuses
     QCOMPARE(several.err, std::string("quillbrook-eep: missing.eep: cannot open: No such file or directory\n"));
     const std::string refusedListing = Tool({"show", "r.eep"}).out;
     QCOMPARE(several.out, "# a.eep\n" + one.out + "\n" + refusedListing + "\n# a.eep\n" + one.out);
@@ -372,7 +372,7 @@ void TestEepReport::AFleetSharedOutWithXargsGivesTheReportOfOneRun() {
     one.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("\"$0\" apply --json settings units/*.eep"),
                                           QStringLiteral(QB_EEP_BINARY)});
     QVERIFY(fleet.waitForFinished(300000) && one.waitForFinished(300000));
-    QCOMPARE(one.exitCode(), 1);  // the refused files
+    QCOMPARE(one.exitCode(), 3);  // the files that the editor refuses
     const std::vector<std::string> fleetLines = Lines(fleet.readAllStandardOutput().toStdString());
     const std::vector<std::string> oneLines = Lines(one.readAllStandardOutput().toStdString());
     QCOMPARE(oneLines.size(), std::size_t(count));

@@ -441,16 +441,16 @@ void TestEepSet::RefusedChangesWriteNothing_data() {
         {"set: Versionskennung=0B: the editor has no control for the version marker: it keeps the file's"});
     row("the raw value", Image(), {"Rohwert=4E9C"}, 1,
         {"set: Rohwert=4E9C: the editor takes Rohwert from its threshold table: set Temperatur instead"});
-    // Files the editor refuses, and files it cannot write.
-    row("fewer than four lines", qbtest::CrLf({RecordLine("0000", kR0), ":00000001FF"}), {"CAN Dongle=ON"}, 2,
+    // Files the editor refuses (3, as in every command), and files it cannot write.
+    row("fewer than four lines", qbtest::CrLf({RecordLine("0000", kR0), ":00000001FF"}), {"CAN Dongle=ON"}, 3,
         {"editor: Quillbrook 4: Listenindex überschreitet das Maximum (2)",
          "the editor refuses the file; nothing written"});
     row("a version marker other than 0A", Image("00" "01" "00" "0000" "0000" "00000000000000" "01" "00"),
-        {"CAN Dongle=ON"}, 2,
+        {"CAN Dongle=ON"}, 3,
         {"editor: Versionvergleich: Quillbrook 4 ab Version 1.50 verwendbar ! .",
          "the editor refuses the file; nothing written"});
     row("a conversion error on open", WithLine(1, Raw("0010", "4142000000000000" "4G00000000000000")),
-        {"CAN Dongle=ON"}, 2,
+        {"CAN Dongle=ON"}, 3,
         {"editor: Quillbrook 4: '$4G' ist kein gültiger Integerwert.", "the editor refuses the file; nothing written"});
     // The same words as show, check and diff.
     row("a file that is not there", std::string("(none)"), {"CAN Dongle=ON"}, 2,

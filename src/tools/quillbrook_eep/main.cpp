@@ -199,6 +199,7 @@ int RunApplyInHelper(const qb::eep::ApplyRequest& request, std::string&, std::st
     if (request.dryRun) arguments << QStringLiteral("--dry-run");
     if (request.quiet) arguments << QStringLiteral("--quiet");
     if (request.json) arguments << QStringLiteral("--json");
+    if (request.exitCode) arguments << QStringLiteral("--exit-code");
     arguments << QStringLiteral("--") << QStringLiteral("-");
     for (const QString& file : request.files) arguments << file;
     return RunInHelper("apply", arguments, request.settingsBytes, err);

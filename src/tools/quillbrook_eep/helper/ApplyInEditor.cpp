@@ -344,9 +344,10 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
             file.error = error;
             report(file, 2);
         };
-        const auto refused = [&] {
+        // A refusal of a setting is 1, of the whole file 3.
+        const auto refused = [&](int fileStatus) {
             file.verdict = "refused";
-            report(file, 1);
+            report(file, fileStatus);
         };
         const QString path = SystemName(given);
         const ImageBytes original = ReadImageBytes(path);
@@ -359,7 +360,7 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         const Image before = Analyse(original.bytes);
         if (const auto refusals = Refusals(before); !refusals.empty()) {
             file.refusals.push_back({string(), "the editor refuses the file: " + refusals.front()->refusal});
-            refused();
+            refused(ExitStatusOf(Verdict::Refused));
             continue;
         }
         QString opened = path;
@@ -376,12 +377,12 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         prompts.ShowPathAs(opened, given);
         if (!editor->Open(opened)) {
             file.refusals.push_back({string(), "the editor refuses the file"});
-            refused();
+            refused(ExitStatusOf(Verdict::Refused));
             continue;
         }
         file.refusals = FileRun(*editor, state).BringToState();
         if (!file.refusals.empty()) {
-            refused();
+            refused(1);
             continue;
         }
         const string result = editor->BytesToSave();
@@ -409,7 +410,8 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         // -q tells nothing of a written file: its changes, which cost show's reader twice, are
         // not worked out.
         if (!request.quiet) file.changes = AppliedChanges(original.bytes, result, shown, named);
-        report(file, 0);
+        // --exit-code: a file written (or that would be) is drift, told by the status alone.
+        report(file, request.exitCode ? 1 : 0);
     }
     if (const int signal = StopSignal(); signal != 0) return 128 + signal;
     return status;

@@ -80,7 +80,7 @@ int SetFile(const SetRequest& request, string& out, string& err, FileReport& rep
         err += prefix + "the editor refuses the file; nothing written\n";
         report.verdict = "refused";
         report.refusals.push_back({string(), "the editor refuses the file"});
-        return 2;
+        return ExitStatusOf(Verdict::Refused);
     }
     const std::vector<Assignment>& asked = request.assignments;
     for (std::size_t j = 0; j < asked.size(); ++j) {

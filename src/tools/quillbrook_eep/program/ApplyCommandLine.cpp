@@ -16,7 +16,8 @@ using std::string;
 QList<QCommandLineOption> ApplyOptions() {
     return {QCommandLineOption(QStringLiteral("dry-run")),
             QCommandLineOption(QStringList{QStringLiteral("q"), QStringLiteral("quiet")}),
-            QCommandLineOption(QStringLiteral("json"))};
+            QCommandLineOption(QStringLiteral("json")),
+            QCommandLineOption(QStringLiteral("exit-code"))};
 }
 
 namespace {
@@ -57,6 +58,7 @@ int ApplyCommandLine(const QCommandLineParser& parser, string& out, string& err,
     request.dryRun = parser.isSet(QStringLiteral("dry-run"));
     request.quiet = parser.isSet(QStringLiteral("quiet"));
     request.json = parser.isSet(QStringLiteral("json"));
+    request.exitCode = parser.isSet(QStringLiteral("exit-code"));
     const string shownName = request.settingsName == QLatin1String("-") ? string("(standard input)")
                                                                          : ShownName(request.settingsName);
     const ImageBytes settings = ReadSettings(request.settingsName);

@@ -134,15 +134,25 @@ QList<QCommandLineOption> DiffOptions() { return {QCommandLineOption(QStringLite
 int DiffCommand(const QCommandLineParser& parser, string& out, string& err, const EditorCommands&) {
     const QStringList operands = parser.positionalArguments();
     if (operands.size() != 2) return Usage(err, "diff takes two FILEs", "diff");
+    // Both files are read and each one's problem told; an image that the editor refuses has no
+    // settings to compare (of one without its four record lines, every setting is missing).
     Image images[2];
+    int status = 0;
     for (int i = 0; i < 2; ++i) {
         const ImageBytes file = ReadImageBytes(SystemName(operands[i]));
         if (!file.ok) {
             err += CannotOpen(ShownName(operands[i]), file.error);
-            return 2;
+            status = WorseStatus(status, 2);
+            continue;
         }
         images[i] = Analyse(file.bytes);
+        if (const std::vector<const Finding*> refusals = Refusals(images[i]); !refusals.empty()) {
+            err += string(kProgram) + ": " + ShownName(operands[i]) + ": refused: " + refusals.front()->refusal +
+                   "; nothing compared\n";
+            status = WorseStatus(status, ExitStatusOf(Verdict::Refused));
+        }
     }
+    if (status != 0) return status;
     const std::vector<string> lines = DiffLines(images[0], images[1]);
     if (parser.isSet(QStringLiteral("json"))) {
         // {"format", "files": [FILE1, FILE2], "differences": [{"setting", "old", "new"}]}

@@ -1,6 +1,7 @@
 // The text of quillbrook-eep --help. docs/quillbrook-eep.1 is the same text as a manual page.
 #include "tools/quillbrook_eep/program/Report.h"
 
+#include <cctype>
 #include <vector>
 
 namespace qb::eep {
@@ -14,7 +15,7 @@ SYNOPSIS
     quillbrook-eep check [-q] [--all] [--json] FILE...
     quillbrook-eep diff [--json] FILE1 FILE2
     quillbrook-eep set [--dry-run] [--json] [-o OUT] FILE NAME=VALUE...
-    quillbrook-eep apply [--dry-run] [-q] [--json] SETTINGS FILE...
+    quillbrook-eep apply [--dry-run] [--exit-code] [-q] [--json] SETTINGS FILE...
     quillbrook-eep names [--json]
     quillbrook-eep help [COMMAND] | COMMAND --help | --help | --version
 
@@ -102,6 +103,9 @@ COMMANDS
 
     diff FILE1 FILE2
         Prints the settings that differ, one "name: old -> new" per line, in page order.
+        An image that the editor refuses (see check) has no settings to compare: diff names
+        it on the standard error output with why ("FILE: refused: REASON; nothing
+        compared"), compares nothing and exits with 3.
         --json  prints the same as JSON: {"format", "files": [FILE1, FILE2], "differences":
                 [{"setting", "old", "new"}]}.
 
@@ -134,7 +138,8 @@ COMMANDS
         is OFF, the warning while Warneinstellungen is OFF, Temperatur while Öltemperatur
         Warnung is OFF, a level while its switch is OFF), unless an earlier NAME=VALUE of the
         same command turns the switch on. A message box that the editor shows is printed on
-        the standard error output. A file that the editor refuses (see check) is not changed.
+        the standard error output. A file that the editor refuses (see check) is not changed
+        (exit status 3).
         set succeeds only when the file holds every value asked for: a change that undoes an
         earlier one (Startverhalten=Mod 2 puts its own values into slots 1 and 2) is refused,
         naming both; of a setting given twice, the later value counts. When the editor
@@ -212,6 +217,9 @@ COMMANDS
         --dry-run    writes nothing, ever, and prints the same, with "would be written" for
                      "written"; it meets what the real run meets (a file that cannot be
                      read or written, every refusal) with the same words and exit status.
+        --exit-code  tells drift by the exit status alone, as "git diff --exit-code" does:
+                     1 where a FILE is written (with --dry-run: would be written) and the
+                     status would otherwise be 0; a refusal or an error keeps its status.
         --json       prints the report as JSON Lines: one object per FILE on a line of its
                      own, written when that file is done: {"format", "file", "verdict"
                      ("written", "would be written", "unchanged", "refused", "cannot
@@ -249,25 +257,35 @@ COMMANDS
         whole text (as --help does).
 
 EXIT STATUS
-    show   0 done; 3 the editor refuses the file; 2 it cannot be read or the command line
-           is wrong. Of several files, 2 before 3.
-    check  0 the editor takes every file as it is; 1 it would ignore or change something
-           on save in at least one; 3 it refuses at least one; 2 a file cannot be read or
-           the command line is wrong. Of several files, 2 before 3 before 1.
-    diff   0 the settings are equal; 1 they differ; 2 a file cannot be read or the command
-           line is wrong.
+    Every command follows one table; what a difference or a refusal (1) is, each command
+    says below.
+      0    success: done, equal, holds
+      1    a difference, or a refusal of a change asked for
+      2    a wrong command line, a file that cannot be read or written, a wrong SETTINGS
+      3    an image that the editor refuses
+      130  ended by SIGINT (set and apply)
+      143  ended by SIGTERM (set and apply)
+    A command given several files exits with the highest status among them: 3 before 2
+    before 1 before 0; every file is done all the same.
+    show   0 done; 3 the editor refuses the file; 2 it cannot be read, or the command line is
+           wrong.
+    check  0 the editor takes every file as it is; 1 it would ignore or change something on
+           save in at least one; 3 it refuses at least one; 2 a file cannot be read, or the
+           command line is wrong.
+    diff   0 the settings are equal; 1 they differ; 3 the editor refuses either file; 2 a
+           file cannot be read, or the command line is wrong.
     names  0 done; 2 the command line is wrong.
     help   0 done; 2 an unknown COMMAND.
     set    0 written (or nothing to change); 1 a setting refused, or undone by a later one;
-           2 the file cannot be read, used or written, or the command line is wrong (an
-           unknown NAME, or a VALUE the setting never takes, names the closest ones: "did
-           you mean"); 130 stopped by SIGINT; 143 stopped by SIGTERM.
+           3 the editor refuses the file; 2 the file cannot be read, used or written, or the
+           command line is wrong (an unknown NAME, or a VALUE the setting never takes, names
+           the closest ones: "did you mean").
     apply  0 every FILE holds the wanted state (written or unchanged); 1 at least one FILE
-           refused; 2 a FILE cannot be read or written, or SETTINGS or the command line is
-           wrong (an unknown name or value names the closest ones: "did you mean"; SETTINGS
-           names no setting); 3 SETTINGS is an image that the editor refuses, or show's
-           listing of one that names no setting; 130 stopped by SIGINT; 143 stopped by
-           SIGTERM (the files done are reported, the rest not started).
+           refused a setting, or with --exit-code at least one FILE written (with --dry-run:
+           would be written); 3 the editor refuses a FILE, or SETTINGS is an image that it
+           refuses, or show's listing of one that names no setting; 2 a FILE cannot be read
+           or written, or SETTINGS or the command line is wrong (an unknown name or value
+           names the closest ones: "did you mean"; SETTINGS names no setting).
 
 EXAMPLES
     # The files examples/... are those of the folder "examples" of the source repository:
@@ -286,6 +304,8 @@ EXAMPLES
     quillbrook-eep set -o warm.eep examples/typical.eep "Warneinstellungen=ON" \
         "Öltemperatur Warnung=ON" "Temperatur=95°C"
     for f in *.eep; do quillbrook-eep set "$f" "Oeltemperatur runden=ON"; done
+    quillbrook-eep apply --dry-run --exit-code -q examples/wanted.settings van.eep || \
+        echo "van.eep is not as wanted"
     quillbrook-eep apply --dry-run examples/wanted.settings van.eep warm.eep
     quillbrook-eep apply examples/wanted.settings van.eep warm.eep
     quillbrook-eep show van.eep | quillbrook-eep apply -q - *.eep
@@ -325,12 +345,13 @@ std::string CommandSynopsis(const std::string& command) {
 }
 
 // The parts of the whole text that are about one command: its synopsis line, its block under
-// COMMANDS (from "    NAME" to the next block), its lines under EXIT STATUS and its examples.
+// COMMANDS (from "    NAME" to the next block), the table of EXIT STATUS that every command
+// follows and the command's own lines there, and its examples.
 std::string CommandHelpText(const std::string& command) {
     const std::vector<std::string> lines = SplitLines(HelpText());
     std::string synopsis, block, status, examples;
     std::string section;
-    bool inBlock = false, inStatus = false, inExample = false;
+    bool inBlock = false, inStatus = false, inExample = false, commandEntries = false;
     for (const std::string& line : lines) {
         if (!line.empty() && line[0] != ' ') {
             section = line;
@@ -345,8 +366,16 @@ std::string CommandHelpText(const std::string& command) {
             if (inBlock) block += line + "\n";
         }
         if (section == "EXIT STATUS") {
-            if (heading) inStatus = StartsWith(line, "    " + command + " ");
-            if (inStatus && !line.empty()) status += line + "\n";
+            // The table comes before the first command's lines ("    show   0 done; ...").
+            const std::size_t word = line.find_first_not_of("abcdefghijklmnopqrstuvwxyz", 4);
+            const bool entry = heading && word != std::string::npos && word > 4 && line[word] == ' ' &&
+                               line.find_first_not_of(' ', word) != std::string::npos &&
+                               std::isdigit(static_cast<unsigned char>(line[line.find_first_not_of(' ', word)]));
+            if (entry) {
+                commandEntries = true;
+                inStatus = StartsWith(line, "    " + command + " ");
+            }
+            if ((inStatus || !commandEntries) && !line.empty()) status += line + "\n";
         }
         if (section == "EXAMPLES") {
             if (heading) inExample = StartsWith(line, "    quillbrook-eep " + command + " ") ||

@@ -580,9 +580,6 @@ const Setting* Image::Find(string_view name) const {
     return nullptr;
 }
 
-int WorseStatus(int a, int b) {
-    auto rank = [](int status) { return status == 2 ? 4 : status; };  // 0, 1, 3, then 2
-    return rank(a) >= rank(b) ? a : b;
-}
+int WorseStatus(int a, int b) { return std::max(a, b); }
 
 }  // namespace qb::eep

@@ -94,9 +94,11 @@ enum class Verdict {
 };
 Verdict VerdictOf(const Image& image);
 // The exit status of check and show for one file: 0 taken as it is, 1 changed on save,
-// 3 refused (2 is a file that cannot be read, or a wrong command line).
+// 3 refused (2 is a file that cannot be read, or a wrong command line). 3 is every command's
+// status for an image that the editor refuses (diff, set and apply take it from here).
 int ExitStatusOf(Verdict verdict);
-// The worse of two exit statuses of several files: a file that cannot be read (2) before a
-// refused one (3) before one changed on save (1).
+// The status of a command over several files, from the status of each: the highest number
+// among them (3 before 2 before 1 before 0), as the help's EXIT STATUS says. Every command that
+// takes several files decides its status with it, one file after another.
 int WorseStatus(int a, int b);
 }  // namespace qb::eep
