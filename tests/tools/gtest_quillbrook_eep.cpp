@@ -682,13 +682,13 @@ TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
     const std::map<std::string, std::string> usage{
         {"", "Usage: quillbrook-eep COMMAND [OPTION]... [ARGUMENT]..., COMMAND one of show, check, diff, set, apply, "
              "names, help\nTry 'quillbrook-eep --help' for more information.\n"},
-        {"show", "Usage: quillbrook-eep show [--json] FILE\nTry 'quillbrook-eep help show' for more information.\n"},
+        {"show", "Usage: quillbrook-eep show [--json] FILE...\nTry 'quillbrook-eep help show' for more information.\n"},
         {"check", "Usage: quillbrook-eep check [-q] [--all] [--json] FILE...\n"
                   "Try 'quillbrook-eep help check' for more information.\n"},
-        {"diff", "Usage: quillbrook-eep diff FILE1 FILE2\nTry 'quillbrook-eep help diff' for more information.\n"},
-        {"set", "Usage: quillbrook-eep set [--dry-run] [-o OUT] FILE NAME=VALUE...\n"
+        {"diff", "Usage: quillbrook-eep diff [--json] FILE1 FILE2\nTry 'quillbrook-eep help diff' for more information.\n"},
+        {"set", "Usage: quillbrook-eep set [--dry-run] [--json] [-o OUT] FILE NAME=VALUE...\n"
                 "Try 'quillbrook-eep help set' for more information.\n"},
-        {"apply", "Usage: quillbrook-eep apply [--dry-run] [--exit-code] [-q] SETTINGS FILE...\n"
+        {"apply", "Usage: quillbrook-eep apply [--dry-run] [--exit-code] [-q] [--json] SETTINGS FILE...\n"
                   "Try 'quillbrook-eep help apply' for more information.\n"},
         {"names", "Usage: quillbrook-eep names [--json]\nTry 'quillbrook-eep help names' for more information.\n"},
         {"help", "Usage: quillbrook-eep help [COMMAND] | COMMAND --help | --help | --version\n"
@@ -707,8 +707,7 @@ TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
         {{"frobnicate", "--help"}, "unknown command 'frobnicate'", ""},
         {{"apply", f}, "apply takes SETTINGS and at least one FILE", "apply"},
         {{"apply", "--force", f, f}, "apply: unknown option '--force'", "apply"},
-        {{"show"}, "show takes one FILE", "show"},
-        {{"show", f, f}, "show takes one FILE", "show"},
+        {{"show"}, "show takes at least one FILE", "show"},
         {{"show", "-q", f}, "show: unknown option '-q'", "show"},
         {{"check"}, "check takes at least one FILE", "check"},
         {{"check", "--dry-run", f}, "check: unknown option '--dry-run'", "check"},

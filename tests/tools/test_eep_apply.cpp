@@ -515,8 +515,8 @@ void TestEepApply::RefusalsAreAllToldAndLeaveTheirFileAsItWas() {
         QCOMPARE(qbtest::ReadBytes(other), refusedByEditor);
         QVERIFY2(r.out.rfind(Path(a) + ": refused\n", 0) == 0, r.out.c_str());
         for (const QString& reason : told)
-            QVERIFY2(r.out.find("\n  " + reason.toStdString()) != std::string::npos, (r.out + "\nmissing: " + reason.toStdString()).c_str());
-        QVERIFY2(r.out.find(Path(other) + ": refused\n  the editor refuses the file: ") != std::string::npos, r.out.c_str());
+            QVERIFY2(r.out.find("\n" + Path(a) + ": " + reason.toStdString()) != std::string::npos, (r.out + "\nmissing: " + reason.toStdString()).c_str());
+        QVERIFY2(r.out.find(Path(other) + ": refused\n" + Path(other) + ": the editor refuses the file: ") != std::string::npos, r.out.c_str());
         // The same run with a file that takes its settings: that file is written.
         const Result mixed = Tool({"apply", Path(goodSettings), Path(other), Path(good)});
         QCOMPARE(mixed.status, 3);
@@ -594,15 +594,16 @@ void TestEepApply::ReportsWhatTheEditorChangesAndADryRunWritesNothing() {
         QCOMPARE(r.status, 2);
         QVERIFY2(r.err.find("quillbrook-eep: missing.eep: cannot open: No such file or directory\n") != std::string::npos, r.err.c_str());
         const std::string verb = dryRun ? "would be written" : "written";
+        // Every line names its file.
         QCOMPARE(r.out, "messy.eep: " + verb + " (4 changes)\n"
-                        "  Temperatur: 85°C -> 95°C\n"
-                        "  Rohwert: 4E9C -> 5313 (made by the editor)\n"
-                        "  messy.eep:1: [rewritten-code] Anzeigeplatz 3: code F is shown as \"Deaktiviert\" and written "
+                        "messy.eep: Temperatur: 85°C -> 95°C\n"
+                        "messy.eep: Rohwert: 4E9C -> 5313 (made by the editor)\n"
+                        "messy.eep: messy.eep:1: [rewritten-code] Anzeigeplatz 3: code F is shown as \"Deaktiviert\" and written "
                         "as 0 (made by the editor)\n"
-                        "  messy.eep:3: [checksum] wrong checksum D1, the right one is D0 (made by the editor)\n"
+                        "messy.eep: messy.eep:3: [checksum] wrong checksum D1, the right one is D0 (made by the editor)\n"
                         "clean.eep: " + verb + " (2 changes)\n"
-                        "  Temperatur: 85°C -> 95°C\n"
-                        "  Rohwert: 4E9C -> 5313 (made by the editor)\n");
+                        "clean.eep: Temperatur: 85°C -> 95°C\n"
+                        "clean.eep: Rohwert: 4E9C -> 5313 (made by the editor)\n");
         QCOMPARE(qbtest::ReadBytes(dir.Path("messy.eep")) == messy, dryRun);
         QCOMPARE(qbtest::ReadBytes(dir.Path("clean.eep")) == clean, dryRun);
     }
@@ -808,7 +809,7 @@ void TestEepApply::NotedValuesEarnTheVerdictOfTheEditorsSave() {
         const Result shown = Tool({"show", file});
         const Result r = Tool({"apply", Path(dir.Write("settings", shown.out)), file});
         std::string expected = file + (c.told.empty() ? ": unchanged\n" : ": refused\n");
-        for (const std::string& why : c.told) expected += "  " + why + "\n";
+        for (const std::string& why : c.told) expected += file + ": " + why + "\n";
         const bool refusedByEditor = !c.told.empty() && c.told.front().rfind("the editor refuses the file", 0) == 0;
         QVERIFY2(r.status == (c.told.empty() ? 0 : refusedByEditor ? 3 : 1) && r.out == expected,
                  (std::string(c.name) + "\n" + r.out + r.err + "\nexpected:\n" + expected).c_str());
@@ -841,7 +842,7 @@ void TestEepApply::AMod2ImageKeepsWhatItsSlots1And2Hold() {
         dir.Write("mod2.eep", bytes);
         const Result r = Tool({"apply", Path(dir.Write("settings", settings)), file});
         QVERIFY2(r.status == 0, (r.out + r.err).c_str());
-        QCOMPARE(r.out, file + ": written (1 change)\n  Anzeigeplatz 3: Abgastemperatur -> Geschwindigkeit\n");
+        QCOMPARE(r.out, file + ": written (1 change)\n" + file + ": Anzeigeplatz 3: Abgastemperatur -> Geschwindigkeit\n");
         const std::string written = qbtest::ReadBytes(QString::fromStdString(file));
         QCOMPARE(qb::eep::DiffLines(qb::eep::Analyse(bytes), qb::eep::Analyse(written)),
                  std::vector<std::string>{"Anzeigeplatz 3: Abgastemperatur -> Geschwindigkeit"});

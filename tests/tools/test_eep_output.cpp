@@ -173,7 +173,7 @@ void TestEepOutput::EditorMessagesQuoteFileBytesEscapedInTheirCodePage() {
         const Result show = Tool({"show", "f.eep"});
         QCOMPARE(show.out.substr(0, show.out.find('\n')), "# f.eep: refused: " + refusal);
         const Result apply = Tool({"apply", "settings", "f.eep"});
-        QCOMPARE(apply.out, "f.eep: refused\n  the editor refuses the file: " + refusal + "\n");
+        QCOMPARE(apply.out, "f.eep: refused\nf.eep: the editor refuses the file: " + refusal + "\n");
         const Result set = Tool({"set", "f.eep", "CAN Dongle=ON"});
         QCOMPARE(set.err.substr(0, set.err.find('\n')),
                  "quillbrook-eep: f.eep: editor: Quillbrook 4: " + std::string(c.quoted) + ".");
@@ -218,7 +218,7 @@ void TestEepOutput::ShowAlwaysReadsBack() {
             const bool refusedListing =
                 r.status == 3 && shown.status == 3 &&
                 (r.err.find(": lists an image the editor refuses (") != std::string::npos ||
-                 r.out.find(": refused\n  the editor refuses the file: ") != std::string::npos);
+                 r.out.find(file + ": refused\n" + file + ": the editor refuses the file: ") != std::string::npos);
             QVERIFY2(r.status == 0 || r.status == 1 || refusedListing,
                      ("image " + std::to_string(n) + " " + form + "\n" + r.out + r.err + shown.out).c_str());
         }

@@ -548,7 +548,7 @@ void TestEepSet::SetAndApplyTellAWrongNameOrValueAlike() {
     const Result set = Tool({"set", file, assignment.toStdString()});
     QCOMPARE(set.status, 2);
     QCOMPARE(QString::fromStdString(set.err),
-             "quillbrook-eep: set: " + why + "\nUsage: quillbrook-eep set [--dry-run] [-o OUT] FILE NAME=VALUE...\n" +
+             "quillbrook-eep: set: " + why + "\nUsage: quillbrook-eep set [--dry-run] [--json] [-o OUT] FILE NAME=VALUE...\n" +
                  "Try 'quillbrook-eep help set' for more information.\n");
     const Result apply = Tool({"apply", settings.toStdString(), file});
     QCOMPARE(apply.status, 2);
@@ -1006,7 +1006,7 @@ void TestEepSet::NamesThatAreNotUtf8MeanTheirFiles() {
     // apply: SETTINGS and FILE by such names.
     r = Shell(root, names + "\"$0\" show a.eep > \"$s\" && \"$0\" apply \"$s\" \"$g\"");
     QVERIFY2(r.status == 0, r.err.constData());
-    QCOMPARE(r.out, QByteArray("Gr\\xFC\\xDFe.eep: written (1 change)\n  CAN Dongle: ON -> OFF\n"));
+    QCOMPARE(r.out, QByteArray("Gr\\xFC\\xDFe.eep: written (1 change)\nGr\\xFC\\xDFe.eep: CAN Dongle: ON -> OFF\n"));
     QCOMPARE(ReadRaw(g), Image());
 
     r = Shell(root, names + "\"$0\" check --json \"$g\"");

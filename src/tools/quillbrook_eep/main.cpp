@@ -4,6 +4,7 @@
 // The program is built twice from this file. quillbrook-eep itself needs Qt Core only, so that
 // show, check and diff start as fast as a Core program does; for set it runs its helper
 // quillbrook-eep-set, which carries the editor's main window (Qt Widgets) and does the work.
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -44,6 +45,51 @@ bool WriteAll(std::FILE* stream, const std::string& text) {
     if (!text.empty() && std::fwrite(text.data(), 1, text.size(), stream) != text.size()) return false;
     return std::fflush(stream) == 0 && !std::ferror(stream);
 }
+
+#if !defined(QB_EEP_SET_HELPER) && !defined(_WIN32)
+// SIGINT and SIGTERM that reach the program while it waits for its helper go on to the helper,
+// which finishes the file in progress, reports and exits 130 or 143: a Ctrl+C in a terminal
+// reaches both, a `kill PID` only the program. Installed before the helper starts; a signal that
+// comes before its process id is known is sent on as soon as it is.
+class StopSignalForwarding {
+public:
+    StopSignalForwarding() {
+        helper_ = 0;
+        pending_ = 0;
+        struct sigaction action {};
+        action.sa_handler = Forward;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(SIGINT, &action, &previousInt_);
+        sigaction(SIGTERM, &action, &previousTerm_);
+    }
+    ~StopSignalForwarding() {
+        sigaction(SIGINT, &previousInt_, nullptr);
+        sigaction(SIGTERM, &previousTerm_, nullptr);
+        helper_ = 0;
+    }
+    StopSignalForwarding(const StopSignalForwarding&) = delete;
+    StopSignalForwarding& operator=(const StopSignalForwarding&) = delete;
+
+    // The helper that the signals go to from now on.
+    void To(pid_t helper) {
+        helper_ = helper;
+        if (const int signal = pending_.exchange(0); signal != 0) ::kill(helper, signal);
+    }
+
+private:
+    static void Forward(int signal) {
+        if (const pid_t helper = helper_.load(); helper > 0)
+            ::kill(helper, signal);
+        else
+            pending_ = signal;
+    }
+    static inline std::atomic<pid_t> helper_{0};
+    static inline std::atomic<int> pending_{0};
+    struct sigaction previousInt_ {};
+    struct sigaction previousTerm_ {};
+};
+#endif
 
 #ifndef QB_EEP_SET_HELPER
 // set and apply, run by the helper beside the program (or in the folder the installation puts
@@ -101,9 +147,11 @@ int RunInHelper(const char* command, const QStringList& arguments, const std::op
     posix_spawn_file_actions_init(&actions);
     if (input) posix_spawn_file_actions_adddup2(&actions, toHelper[0], STDIN_FILENO);
     pid_t pid = -1;
+    StopSignalForwarding forwarding;
     const int started = posix_spawn(&pid, helperArgv[0], &actions, nullptr, helperArgv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (input) ::close(toHelper[0]);
+    if (started == 0) forwarding.To(pid);
     if (started != 0) {
         if (input) ::close(toHelper[1]);
         return failed(std::strerror(started));
@@ -127,6 +175,8 @@ int RunInHelper(const char* command, const QStringList& arguments, const std::op
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return failed(std::strerror(errno));
     }
+    // A helper that a stop signal ended before it could catch it has written nothing.
+    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM)) return 128 + WTERMSIG(status);
     if (!WIFEXITED(status)) return failed("ended by signal " + std::to_string(WTERMSIG(status)));
     return WEXITSTATUS(status);
 #endif
@@ -135,6 +185,7 @@ int RunInHelper(const char* command, const QStringList& arguments, const std::op
 int RunSetInHelper(const qb::eep::SetRequest& request, std::string&, std::string& err) {
     QStringList arguments;
     if (request.dryRun) arguments << QStringLiteral("--dry-run");
+    if (request.json) arguments << QStringLiteral("--json");
     if (!request.output.isEmpty()) arguments << QStringLiteral("--output") << request.output;
     arguments << QStringLiteral("--") << request.file;
     for (const qb::eep::Assignment& a : request.assignments) arguments << a.argument;
@@ -147,6 +198,7 @@ int RunApplyInHelper(const qb::eep::ApplyRequest& request, std::string&, std::st
     QStringList arguments;
     if (request.dryRun) arguments << QStringLiteral("--dry-run");
     if (request.quiet) arguments << QStringLiteral("--quiet");
+    if (request.json) arguments << QStringLiteral("--json");
     if (request.exitCode) arguments << QStringLiteral("--exit-code");
     arguments << QStringLiteral("--") << QStringLiteral("-");
     for (const QString& file : request.files) arguments << file;
@@ -194,17 +246,28 @@ int main(int argc, char** argv) {
         }
     } const utf8Console;
 #endif
+    // Each piece of output is written and flushed as the command emits it: a report written to
+    // a file holds every file done, also when the run is stopped.
+    bool outputLost = false;
+    int lostErrno = 0;
+    const qb::eep::OutputWriter writer = [&](std::string_view out, std::string_view err) {
+        if (!outputLost && !WriteAll(stdout, std::string(out))) {
+            outputLost = true;
+            lostErrno = errno;
+        }
+        WriteAll(stderr, std::string(err));
+    };
     std::string out;
     std::string err;
 #ifdef QB_EEP_SET_HELPER
-    int status = qb::eep::Run(args, out, err, {qb::eep::RunSet, qb::eep::RunApply});
+    qb::eep::CatchStopSignals();
+    int status = qb::eep::Run(args, out, err, {qb::eep::RunSet, qb::eep::RunApply}, writer);
 #else
-    int status = qb::eep::Run(args, out, err, {RunSetInHelper, RunApplyInHelper});
+    int status = qb::eep::Run(args, out, err, {RunSetInHelper, RunApplyInHelper}, writer);
 #endif
-    if (!WriteAll(stdout, out)) {
-        err += "quillbrook-eep: cannot write the output: " + std::string(std::strerror(errno)) + "\n";
+    if (outputLost) {
+        WriteAll(stderr, "quillbrook-eep: cannot write the output: " + std::string(std::strerror(lostErrno)) + "\n");
         status = 2;
     }
-    WriteAll(stderr, err);
     return status;
 }

@@ -71,9 +71,9 @@ class FileRun {
 public:
     FileRun(Session& editor, const WantedState& state) : editor_(editor), state_(state) {}
 
-    // Makes the changes; the refusals, one "NAME: VALUE: why" each, empty when every wanted
-    // setting holds in the lines about to be saved.
-    std::vector<string> BringToState();
+    // Makes the changes; the refusals, one "NAME: VALUE: why" each with its setting, empty when
+    // every wanted setting holds in the lines about to be saved.
+    std::vector<FileReport::Refusal> BringToState();
 
 private:
     // The lines about to be saved, as show's reader tells them. Read only where a decision needs
@@ -97,7 +97,7 @@ private:
     std::vector<std::pair<const Settable*, string>> refusals_;  // the setting, what is told
 };
 
-std::vector<string> FileRun::BringToState() {
+std::vector<FileReport::Refusal> FileRun::BringToState() {
     const Image opened = Now();  // a copy: what the file held when the editor opened it
     const string on(kOnCaption);
     const string off(kOffCaption);
@@ -291,8 +291,8 @@ std::vector<string> FileRun::BringToState() {
     }
     // In show's order, whatever the order the changes were made in.
     std::stable_sort(refusals_.begin(), refusals_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    std::vector<string> told;
-    for (const auto& [setting, text] : refusals_) told.push_back(text);
+    std::vector<FileReport::Refusal> told;
+    for (const auto& [setting, text] : refusals_) told.push_back({setting->name, text});
     return told;
 }
 
@@ -327,30 +327,47 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
     ToolPrompts prompts(err, string());
     auto editor = std::make_unique<Session>(prompts);
     int status = 0;
+    // Each file's report goes out when the file is done, before the next one is started.
+    const auto report = [&](const FileReport& file, int fileStatus) {
+        status = WorseStatus(status, fileStatus);
+        EmitFileReport(file, request.json, request.quiet, out, err);
+    };
     for (std::size_t n = 0; n < request.files.size(); ++n) {
+        // A signal asks to stop: the files done are reported, the rest are not started.
+        if (StopSignal() != 0) break;
         const QString& given = request.files[n];
-        const string shown = ShownName(given);
-        const QString file = SystemName(given);
-        const ImageBytes original = ReadImageBytes(file);
+        FileReport file;
+        file.file = ShownName(given);
+        const string& shown = file.file;
+        const auto failed = [&](const char* verdict, const string& error) {
+            file.verdict = verdict;
+            file.error = error;
+            report(file, 2);
+        };
+        // A refusal of a setting is 1, of the whole file 3.
+        const auto refused = [&](int fileStatus) {
+            file.verdict = "refused";
+            report(file, fileStatus);
+        };
+        const QString path = SystemName(given);
+        const ImageBytes original = ReadImageBytes(path);
         if (!original.ok) {
-            err += CannotOpen(shown, original.error);
-            status = WorseStatus(status, 2);
+            failed("cannot open", "cannot open: " + original.error);
             continue;
         }
         // A file that the editor refuses never reaches it (an image of another device ends the
         // editor).
         const Image before = Analyse(original.bytes);
         if (const auto refusals = Refusals(before); !refusals.empty()) {
-            out += shown + ": refused\n  the editor refuses the file: " + refusals.front()->refusal + "\n";
-            status = WorseStatus(status, ExitStatusOf(Verdict::Refused));
+            file.refusals.push_back({string(), "the editor refuses the file: " + refusals.front()->refusal});
+            refused(ExitStatusOf(Verdict::Refused));
             continue;
         }
-        QString opened = file;
+        QString opened = path;
         if (request.dryRun) {
-            opened = QDir(scratch->path()).filePath(QString::number(n) + QLatin1Char('-') + QFileInfo(file).fileName());
+            opened = QDir(scratch->path()).filePath(QString::number(n) + QLatin1Char('-') + QFileInfo(path).fileName());
             if (!WriteScratchCopy(opened, original.bytes)) {
-                err += string(kProgram) + ": " + shown + ": cannot make a scratch copy for --dry-run; nothing written\n";
-                status = WorseStatus(status, 2);
+                failed("cannot write", "cannot make a scratch copy for --dry-run; nothing written");
                 continue;
             }
         }
@@ -359,47 +376,44 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         prompts.ForFile(shown);
         prompts.ShowPathAs(opened, given);
         if (!editor->Open(opened)) {
-            out += shown + ": refused\n  the editor refuses the file\n";
-            status = WorseStatus(status, ExitStatusOf(Verdict::Refused));
+            file.refusals.push_back({string(), "the editor refuses the file"});
+            refused(ExitStatusOf(Verdict::Refused));
             continue;
         }
-        const std::vector<string> refusals = FileRun(*editor, state).BringToState();
-        if (!refusals.empty()) {
-            out += shown + ": refused\n";
-            for (const string& why : refusals) out += "  " + why + "\n";
-            status = WorseStatus(status, 1);
+        file.refusals = FileRun(*editor, state).BringToState();
+        if (!file.refusals.empty()) {
+            refused(1);
             continue;
         }
         const string result = editor->BytesToSave();
         if (result == original.bytes) {
             // The same bytes need no write: the file stays as it is, with its time stamp.
-            if (!request.quiet) out += shown + ": unchanged\n";
+            file.verdict = "unchanged";
+            report(file, 0);
             continue;
         }
-        if (const QString why = WriteProblem(file); !why.isEmpty()) {
-            err += string(kProgram) + ": " + shown + ": cannot write: " + Utf8(why) + "; nothing written\n";
-            status = WorseStatus(status, 2);
+        if (const QString why = WriteProblem(path); !why.isEmpty()) {
+            failed("cannot write", "cannot write: " + Utf8(why) + "; nothing written");
             continue;
         }
         if (!request.dryRun) {
             // Success is the file holding the bytes the editor meant to write.
             const bool saved = editor->Save();
-            const ImageBytes written = ReadImageBytes(file);
+            const ImageBytes written = ReadImageBytes(path);
             if (!saved || !written.ok || written.bytes != result) {
-                err += string(kProgram) + ": " + shown + ": the editor could not write it" +
-                       (saved ? "; the file does not hold what was written\n" : "; it is left as it was\n");
-                status = WorseStatus(status, 2);
+                failed("cannot write", string("the editor could not write it") +
+                                           (saved ? "; the file does not hold what was written" : "; it is left as it was"));
                 continue;
             }
         }
+        file.verdict = request.dryRun ? "would be written" : "written";
+        // -q tells nothing of a written file: its changes, which cost show's reader twice, are
+        // not worked out.
+        if (!request.quiet) file.changes = AppliedChanges(original.bytes, result, shown, named);
         // --exit-code: a file written (or that would be) is drift, told by the status alone.
-        if (request.exitCode) status = WorseStatus(status, 1);
-        if (request.quiet) continue;
-        const std::vector<string> changes = AppliedChanges(original.bytes, result, shown, named);
-        out += shown + (request.dryRun ? ": would be written (" : ": written (") + std::to_string(changes.size()) +
-               (changes.size() == 1 ? " change)\n" : " changes)\n");
-        for (const string& line : changes) out += "  " + line + "\n";
+        report(file, request.exitCode ? 1 : 0);
     }
+    if (const int signal = StopSignal(); signal != 0) return 128 + signal;
     return status;
 }
 

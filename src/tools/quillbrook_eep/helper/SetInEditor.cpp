@@ -15,9 +15,9 @@ namespace qb::eep {
 
 namespace {
 
-}  // namespace
-
-int RunSet(const SetRequest& request, string& out, string& err) {
+// set itself; report holds what --json tells of the file: the verdict and the changes (the
+// messages go to err as they do without --json).
+int SetFile(const SetRequest& request, string& out, string& err, FileReport& report) {
     const string fileShown = ShownName(request.file);
     const string prefix = string(kProgram) + ": " + fileShown + ": ";
     const EditorApplication application;
@@ -78,12 +78,16 @@ int RunSet(const SetRequest& request, string& out, string& err) {
     Session editor(prompts);
     if (!editor.Open(opened)) {
         err += prefix + "the editor refuses the file; nothing written\n";
+        report.verdict = "refused";
+        report.refusals.push_back({string(), "the editor refuses the file"});
         return ExitStatusOf(Verdict::Refused);
     }
     const std::vector<Assignment>& asked = request.assignments;
     for (std::size_t j = 0; j < asked.size(); ++j) {
         if (const auto refused = editor.Apply(asked[j])) {
             err += prefix + Utf8(asked[j].argument) + ": " + *refused + "; nothing written\n";
+            report.verdict = "refused";
+            report.refusals.push_back({asked[j].setting->name, Utf8(asked[j].argument) + ": " + *refused});
             return 1;
         }
         // Success means that the file holds everything asked: a change of another setting that
@@ -96,14 +100,29 @@ int RunSet(const SetRequest& request, string& out, string& err) {
             if (givenAgain || !editor.Stored(asked[i])) continue;
             err += prefix + Utf8(asked[i].argument) + ": undone by " + Utf8(asked[j].argument) + " (" +
                    asked[i].setting->name + " is then " + editor.Shown(asked[i]) + "); nothing written\n";
+            report.verdict = "refused";
+            report.refusals.push_back({asked[i].setting->name, Utf8(asked[i].argument) + ": undone by " +
+                                                                   Utf8(asked[j].argument) + " (" + asked[i].setting->name +
+                                                                   " is then " + editor.Shown(asked[i]) + ")"});
             return 1;
         }
     }
 
     const string result = editor.BytesToSave();
+    std::vector<string> askedNames;
+    for (const Assignment& a : asked) askedNames.push_back(a.setting->name);
+    // A signal that asked to stop before the file is written: nothing is.
+    if (const int signal = StopSignal(); signal != 0) {
+        err += prefix + "stopped by signal " + std::to_string(signal) + "; nothing written\n";
+        report.verdict = "stopped";
+        return 128 + signal;
+    }
     if (target.isEmpty()) {
         // The same bytes need no write: the file stays as it is, with its time stamp.
-        if (result == original.bytes) return 0;
+        if (result == original.bytes) {
+            report.verdict = "unchanged";
+            return 0;
+        }
         if (const auto problem = cannotWrite(file, request.file)) {
             err += *problem;
             return 2;
@@ -117,17 +136,44 @@ int RunSet(const SetRequest& request, string& out, string& err) {
         err += prefix + "the editor cannot write " + ShownName(request.output) + "; nothing written\n";
         return 2;
     }
+    report.verdict = request.dryRun ? "would be written" : "written";
+    if (request.json) report.changes = AppliedChanges(original.bytes, result, fileShown, askedNames);
     if (request.dryRun) {
         const ImageBytes written = ReadImageBytes(target);
         if (!written.ok) {
             err += prefix + "cannot read back the scratch copy: " + written.error + "\n";
             return 2;
         }
-        std::vector<string> askedNames;
-        for (const Assignment& a : asked) askedNames.push_back(a.setting->name);
-        out += ChangesText(original.bytes, written.bytes, fileShown, askedNames);
+        if (!request.json) out += ChangesText(original.bytes, written.bytes, fileShown, askedNames);
     }
     return 0;
+}
+
+}  // namespace
+
+int RunSet(const SetRequest& request, string& out, string& err) {
+    FileReport report;
+    report.file = ShownName(request.file);
+    string told;
+    int status = SetFile(request, out, told, report);
+    err += told;
+    if (request.json) {
+        if (report.verdict.empty()) {
+            // A file that cannot be read or written: the error output tells why (its last line),
+            // and the JSON line names it too.
+            string why = told;
+            while (!why.empty() && why.back() == '\n') why.pop_back();
+            why = why.substr(why.rfind('\n') == string::npos ? 0 : why.rfind('\n') + 1);
+            const string prefix = string(kProgram) + ": " + report.file + ": ";
+            if (why.rfind(prefix, 0) == 0) why = why.substr(prefix.size());
+            report.verdict = why.rfind("cannot open", 0) == 0 ? "cannot open" : "cannot write";
+            report.error = why;
+        }
+        string ignored;  // the error is on the error output already
+        FileReportJson(report, false, out, ignored);
+    }
+    if (const int signal = StopSignal(); signal != 0) return 128 + signal;
+    return status;
 }
 
 }  // namespace qb::eep

@@ -16,6 +16,7 @@ using std::string;
 QList<QCommandLineOption> ApplyOptions() {
     return {QCommandLineOption(QStringLiteral("dry-run")),
             QCommandLineOption(QStringList{QStringLiteral("q"), QStringLiteral("quiet")}),
+            QCommandLineOption(QStringLiteral("json")),
             QCommandLineOption(QStringLiteral("exit-code"))};
 }
 
@@ -56,6 +57,7 @@ int ApplyCommandLine(const QCommandLineParser& parser, string& out, string& err,
     for (const QString& file : operands) request.files.push_back(file);
     request.dryRun = parser.isSet(QStringLiteral("dry-run"));
     request.quiet = parser.isSet(QStringLiteral("quiet"));
+    request.json = parser.isSet(QStringLiteral("json"));
     request.exitCode = parser.isSet(QStringLiteral("exit-code"));
     const string shownName = request.settingsName == QLatin1String("-") ? string("(standard input)")
                                                                          : ShownName(request.settingsName);

@@ -96,6 +96,7 @@ struct SetRequest {
     QString file;      // FILE as given
     QString output;    // OUT of -o, empty without it
     bool dryRun = false;
+    bool json = false;  // the outcome as one JSON line, as apply reports a file
     std::vector<Assignment> assignments;
 };
 

@@ -105,7 +105,7 @@ int CheckCommand(const QCommandLineParser& parser, string& out, string& err, con
     }
     if (json && !quiet)
         out += TerminalSafeJson(
-            QJsonDocument(QJsonObject{{"files", files}, {"status", status}}).toJson(QJsonDocument::Indented).toStdString());
+            QJsonDocument(QJsonObject{{"format", kJsonFormat}, {"files", files}, {"status", status}}).toJson(QJsonDocument::Indented).toStdString());
     return status;
 }
 

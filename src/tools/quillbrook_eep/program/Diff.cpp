@@ -1,10 +1,14 @@
 // quillbrook-eep diff: the settings that two images hold differently; and what a save changes in
 // an image, line by line, for set's dry run.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <algorithm>
 
 #include "image/ImageFile.h"
 #include "tools/quillbrook_eep/program/Commands.h"
 #include "tools/quillbrook_eep/program/Files.h"
+#include "tools/quillbrook_eep/program/Text.h"
 
 namespace qb::eep {
 
@@ -66,23 +70,38 @@ string ChangesText(string_view beforeBytes, string_view afterBytes, string_view 
     return out;
 }
 
-std::vector<string> AppliedChanges(string_view beforeBytes, string_view afterBytes, string_view fileName,
-                                   const std::vector<string>& named) {
+std::vector<AppliedChange> AppliedChanges(string_view beforeBytes, string_view afterBytes, string_view fileName,
+                                          const std::vector<string>& named) {
     const Image before = Analyse(beforeBytes);
     const Image after = Analyse(afterBytes);
-    const string byEditor = " (made by the editor)";
-    std::vector<string> changes;
+    std::vector<AppliedChange> changes;
     std::vector<int> settingLines;  // the lines whose changes a setting explains
     const std::size_t n = std::min(before.settings.size(), after.settings.size());
     for (std::size_t i = 0; i < n; ++i) {
         const Setting& s = before.settings[i];
         if (s.Text() == after.settings[i].Text()) continue;
-        const bool asked = std::find(named.begin(), named.end(), s.name) != named.end();
-        changes.push_back(s.name + ": " + s.Text() + " -> " + after.settings[i].Text() + (asked ? "" : byEditor));
+        AppliedChange change;
+        change.setting = s.name;
+        change.from = s.Text();
+        change.to = after.settings[i].Text();
+        change.byEditor = std::find(named.begin(), named.end(), s.name) == named.end();
+        changes.push_back(std::move(change));
         settingLines.push_back(s.line);
     }
     const Lines a = SplitImageText(beforeBytes);
     const Lines b = SplitImageText(afterBytes);
+    // A line's change: its text before and after, and why in check's words.
+    const auto lineChange = [&](int line, string why) {
+        AppliedChange change;
+        change.line = line;
+        if (!why.empty() && why.back() == '\n') why.pop_back();
+        change.why = std::move(why);
+        const auto k = static_cast<std::size_t>(line - 1);
+        if (line > 0 && k < a.size()) change.from = Utf8OfBytes(a[k]);
+        if (line > 0 && k < b.size()) change.to = Utf8OfBytes(b[k]);
+        change.byEditor = true;
+        changes.push_back(std::move(change));
+    };
     for (std::size_t k = 0; k < std::min(a.size(), b.size()); ++k) {
         const int line = static_cast<int>(k) + 1;
         if (a[k] == b[k]) continue;
@@ -95,27 +114,22 @@ std::vector<string> AppliedChanges(string_view beforeBytes, string_view afterByt
                                    f.kind == FindingKind::Reserved || f.kind == FindingKind::Length ||
                                    f.kind == FindingKind::StartCode || f.kind == FindingKind::Hex;
             if (f.kind == FindingKind::LineBreak || f.kind == FindingKind::NulByte || (bySetting && !bytesOnly)) continue;
-            string listed = FindingLine(f, fileName);
-            if (!listed.empty() && listed.back() == '\n') listed.pop_back();
-            changes.push_back(listed + byEditor);
+            lineChange(line, FindingLine(f, fileName));
             told = true;
         }
         if (!told)
-            changes.push_back(string(fileName) + ":" + std::to_string(line) + ": [rewritten] the editor writes this line anew" +
-                              byEditor);
+            lineChange(line, string(fileName) + ":" + std::to_string(line) + ": [rewritten] the editor writes this line anew");
     }
     if (beforeBytes != afterBytes) {
         for (const Finding& f : before.findings) {
             if (f.kind != FindingKind::LineBreak && f.kind != FindingKind::NulByte) continue;
-            string listed = FindingLine(f, fileName);
-            if (!listed.empty() && listed.back() == '\n') listed.pop_back();
-            changes.push_back(listed + byEditor);
+            lineChange(f.line, FindingLine(f, fileName));
         }
     }
     return changes;
 }
 
-QList<QCommandLineOption> DiffOptions() { return {}; }
+QList<QCommandLineOption> DiffOptions() { return {QCommandLineOption(QStringLiteral("json"))}; }
 
 int DiffCommand(const QCommandLineParser& parser, string& out, string& err, const EditorCommands&) {
     const QStringList operands = parser.positionalArguments();
@@ -140,7 +154,24 @@ int DiffCommand(const QCommandLineParser& parser, string& out, string& err, cons
     }
     if (status != 0) return status;
     const std::vector<string> lines = DiffLines(images[0], images[1]);
-    for (const string& line : lines) out += line + "\n";
+    if (parser.isSet(QStringLiteral("json"))) {
+        // {"format", "files": [FILE1, FILE2], "differences": [{"setting", "old", "new"}]}
+        const auto q = [](string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); };
+        QJsonArray differences;
+        const std::size_t n = std::min(images[0].settings.size(), images[1].settings.size());
+        for (std::size_t i = 0; i < n; ++i) {
+            const Setting& a = images[0].settings[i];
+            const Setting& b = images[1].settings[i];
+            if (a.Text() != b.Text())
+                differences.append(QJsonObject{{"setting", q(a.name)}, {"old", q(a.Text())}, {"new", q(b.Text())}});
+        }
+        const QJsonObject root{{"format", kJsonFormat},
+                               {"files", QJsonArray{q(ShownName(operands[0])), q(ShownName(operands[1]))}},
+                               {"differences", differences}};
+        out += TerminalSafeJson(QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString());
+    } else {
+        for (const string& line : lines) out += line + "\n";
+    }
     return lines.empty() ? 0 : 1;
 }
 

@@ -11,11 +11,11 @@ std::string HelpText() {
     quillbrook-eep - show, check, compare and change Quillbrook 4 settings images
 
 SYNOPSIS
-    quillbrook-eep show [--json] FILE
+    quillbrook-eep show [--json] FILE...
     quillbrook-eep check [-q] [--all] [--json] FILE...
-    quillbrook-eep diff FILE1 FILE2
-    quillbrook-eep set [--dry-run] [-o OUT] FILE NAME=VALUE...
-    quillbrook-eep apply [--dry-run] [--exit-code] [-q] SETTINGS FILE...
+    quillbrook-eep diff [--json] FILE1 FILE2
+    quillbrook-eep set [--dry-run] [--json] [-o OUT] FILE NAME=VALUE...
+    quillbrook-eep apply [--dry-run] [--exit-code] [-q] [--json] SETTINGS FILE...
     quillbrook-eep names [--json]
     quillbrook-eep help [COMMAND] | COMMAND --help | --help | --version
 
@@ -37,9 +37,11 @@ DESCRIPTION
     shown as \xNN too (JSON writes names as JSON strings).
     A wrong command line is told on the standard error output with the synopsis of the
     command used and the hint at "quillbrook-eep help COMMAND" (exit status 2).
+    Every JSON document the tool prints holds "format": 1, the version of its JSON forms;
+    it grows only when a key changes its meaning or goes away (new keys may come without).
 
 COMMANDS
-    show FILE
+    show FILE...
         Prints every setting, one per line under its page: switches as ON/OFF, the levels,
         the start behaviour, the seven display slots, the greeting lines as the editor shows
         them, the sixteen CAN ids, the oil-temperature warning with its temperature and raw
@@ -48,10 +50,16 @@ COMMANDS
         Of a file that the editor refuses (see check), the first line is the verdict as a
         comment, "# FILE: refused: REASON", and the exit status is 3; a file without its four
         record lines shows nothing else.
-        --json  prints the same as JSON: {"file", "refused", "pages": [{"title", "settings":
-                [{"name", "value", "stored", "note", "line"}]}]}; "refused" is why the editor
-                refuses the file, or null; "note" is null for a value the editor takes as it
-                stands.
+        Of several files, each listing begins with a comment line that names its file,
+        "# FILE" (or the verdict's "# FILE: refused: REASON"), with an empty line between
+        the listings; a file that cannot be read is named on the standard error output and
+        the others are shown all the same. Such a listing of several images is no SETTINGS
+        for apply (exit status 2): SETTINGS is the settings of one image.
+        --json  prints the same as JSON: {"format", "file", "refused", "pages": [{"title",
+                "settings": [{"name", "value", "stored", "note", "line"}]}]}; "refused" is
+                why the editor refuses the file, or null; "note" is null for a value the
+                editor takes as it stands. Of several files, one document per file, each
+                on one line (JSON Lines).
 
     check FILE...
         Prints for each file first its verdict:
@@ -87,17 +95,19 @@ COMMANDS
         -q, --quiet  prints nothing; only the exit status tells (a file that cannot be read
                      is still named on the standard error output).
         --all        lists every finding of a refused image as well.
-        --json       prints the same as one JSON document: {"status", "files": [{"file",
-                     "verdict" ("OK", "changed on save", "refused", "cannot open"), "reason"
-                     (why refused or not opened, or null), "status", "findings": [{"line"
-                     (null for the whole file), "kind", "message", "refuses"}]}]}, every
-                     finding of every file.
+        --json       prints the same as one JSON document: {"format", "status", "files":
+                     [{"file", "verdict" ("OK", "changed on save", "refused", "cannot
+                     open"), "reason" (why refused or not opened, or null), "status",
+                     "findings": [{"line" (null for the whole file), "kind", "message",
+                     "refuses"}]}]}, every finding of every file.
 
     diff FILE1 FILE2
         Prints the settings that differ, one "name: old -> new" per line, in page order.
         An image that the editor refuses (see check) has no settings to compare: diff names
         it on the standard error output with why ("FILE: refused: REASON; nothing
         compared"), compares nothing and exits with 3.
+        --json  prints the same as JSON: {"format", "files": [FILE1, FILE2], "differences":
+                [{"setting", "old", "new"}]}.
 
     set FILE NAME=VALUE...
         Changes settings as the editor does: a freshly started Quillbrook 4 editor (without a
@@ -149,6 +159,13 @@ COMMANDS
                    why, in check's words: "FILE:LINE: [asked] NAME, ..." for the settings
                    asked for, check's findings for what the editor changes by itself (a
                    repaired checksum, a code it rewrites).
+        --json     prints the outcome as one JSON line, in the form of apply --json: the
+                   "verdict" ("written", "would be written", "unchanged", "refused",
+                   "cannot open", "cannot write", or "stopped" by a signal before the file
+                   was written), the "changes" and the "refusals"; the messages stay on the
+                   standard error output.
+        SIGINT and SIGTERM (Ctrl+C, kill): where they come before FILE is written, nothing
+        is written; a save that has begun is finished. set then exits 130 or 143.
 
     apply SETTINGS FILE...
         Brings every FILE to the wanted state that SETTINGS describes, with the editor itself
@@ -189,8 +206,11 @@ COMMANDS
                                            check words it)
           FILE: unchanged                  it holds the wanted state already; not written
           FILE: refused                    followed by the refusals, one per line
-        A FILE that cannot be read or written is named on the standard error output, and
-        the other files are done all the same. A written FILE replaces the old one in one
+        Every line begins with "FILE: ", the changes and refusals too ("FILE: NAME: old ->
+        new"), so that grep FILE finds all of a file's lines; each file's lines are written
+        (and flushed) when that file is done, before the next one is started. A FILE that
+        cannot be read or written is named on the standard error output, and the other
+        files are done all the same. A written FILE replaces the old one in one
         piece and keeps its permissions, owner and group, as with set (a FILE whose owner or
         group could not be kept is not written).
         -q, --quiet  prints only refusals and errors.
@@ -200,14 +220,36 @@ COMMANDS
         --exit-code  tells drift by the exit status alone, as "git diff --exit-code" does:
                      1 where a FILE is written (with --dry-run: would be written) and the
                      status would otherwise be 0; a refusal or an error keeps its status.
+        --json       prints the report as JSON Lines: one object per FILE on a line of its
+                     own, written when that file is done: {"format", "file", "verdict"
+                     ("written", "would be written", "unchanged", "refused", "cannot
+                     open", "cannot write"), "changes": [{"setting" (or "line" and "why"
+                     for a line that changes for no setting), "old", "new", "by" ("asked"
+                     or "editor")}], "refusals": [{"setting" (null for the whole file),
+                     "reason"}], "error" (why a file could not be read or written, or
+                     null)}. A file that cannot be read or written has its line too (and
+                     its message on the standard error output); with -q, only those and
+                     refused files have one.
+        SIGINT and SIGTERM (Ctrl+C, kill) stop apply after the file in progress: that file
+        is finished (a save is never cut off half-way, and no temporary file is left), no
+        further file is started, the report names exactly the files done, and apply exits
+        130 (SIGINT) or 143 (SIGTERM). A run stopped so can be started again as it was:
+        the files done are then unchanged. On Windows, Ctrl+C in a console ends the
+        program at once, as it does any console program: a file is never left half-written
+        (each is replaced in one piece), but the file in progress may be missing from the
+        report and its temporary file may be left beside it.
+        Fleets: apply works file by file and the same run twice gives the same files, so
+        a fleet is shared out with any job runner (xargs -P, GNU parallel, a cluster's job
+        array), each part with its own --json report; the parts' lines together are one
+        report (README, section "Fleets").
 
     names
         Prints every NAME that show prints, by page, with the values it takes and what the
         editor needs before its control can be reached, for example
           Temperatur: 80 to 125 °C (needs Warneinstellungen=ON, Öltemperatur Warnung=ON)
-        --json  prints the same as JSON: {"settings": [{"page", "name", "control" (false
-                for Versionskennung and Rohwert, which no control sets), "values", "range"
-                ({"from", "to", "unit"} or null), "description", "needs"}]}.
+        --json  prints the same as JSON: {"format", "settings": [{"page", "name", "control"
+                (false for Versionskennung and Rohwert, which no control sets), "values",
+                "range" ({"from", "to", "unit"} or null), "description", "needs"}]}.
 
     help [COMMAND]
         Prints the part of this text that is about COMMAND (as COMMAND --help does): its
@@ -254,6 +296,7 @@ EXAMPLES
     quillbrook-eep check -q examples/typical.eep && echo "the editor takes it as it is"
     quillbrook-eep check --json examples/*.eep
     quillbrook-eep diff examples/typical.eep examples/changed-on-save.eep
+    quillbrook-eep show examples/typical.eep examples/changed-on-save.eep
     quillbrook-eep names --json
     cp examples/typical.eep van.eep && quillbrook-eep set van.eep "CAN Dongle=ON" \
         "CAN ID 43A=ON" "Begrüssung=ON" "Zeile 1=Hallo"
@@ -267,6 +310,7 @@ EXAMPLES
     quillbrook-eep apply examples/wanted.settings van.eep warm.eep
     quillbrook-eep show van.eep | quillbrook-eep apply -q - *.eep
     quillbrook-eep apply van.eep *.eep
+    quillbrook-eep apply --json examples/wanted.settings van.eep warm.eep > report.jsonl
 )HELP";
 }
 

@@ -73,7 +73,7 @@ string NamesJson() {
         entry.insert("description", words.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(Q(words)));
         settings.append(entry);
     }
-    return TerminalSafeJson(QJsonDocument(QJsonObject{{"settings", settings}}).toJson(QJsonDocument::Indented).toStdString());
+    return TerminalSafeJson(QJsonDocument(QJsonObject{{"format", kJsonFormat}, {"settings", settings}}).toJson(QJsonDocument::Indented).toStdString());
 }
 
 QList<QCommandLineOption> NamesOptions() { return {QCommandLineOption(QStringLiteral("json"))}; }

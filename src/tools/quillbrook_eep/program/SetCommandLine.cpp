@@ -12,7 +12,8 @@ using std::string;
 QList<QCommandLineOption> SetOptions() {
     return {QCommandLineOption(QStringLiteral("dry-run")),
             QCommandLineOption(QStringList{QStringLiteral("o"), QStringLiteral("output")}, QString(),
-                               QStringLiteral("OUT"))};
+                               QStringLiteral("OUT")),
+            QCommandLineOption(QStringLiteral("json"))};
 }
 
 int SetCommandLine(const QCommandLineParser& parser, string& out, string& err, const EditorCommands& editor) {
@@ -24,6 +25,7 @@ int SetCommandLine(const QCommandLineParser& parser, string& out, string& err, c
     request.file = operands.takeFirst();
     request.output = parser.value(QStringLiteral("output"));
     request.dryRun = parser.isSet(QStringLiteral("dry-run"));
+    request.json = parser.isSet(QStringLiteral("json"));
     for (const QString& argument : operands) {
         ParsedAssignment parsedAssignment = ParseAssignment(argument);
         if (!parsedAssignment.assignment) {

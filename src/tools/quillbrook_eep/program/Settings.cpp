@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "records/Captions.h"
+#include "tools/quillbrook_eep/program/Report.h"
 #include "tools/quillbrook_eep/program/Text.h"
 
 namespace qb::eep {
@@ -117,7 +118,30 @@ bool IsPageTitle(const string& text) {
     return std::any_of(kPageTitles.begin(), kPageTitles.end(), [&](string_view title) { return title == text; });
 }
 
+// show of several files lists one image after the other: the wanted state of which?
+string SeveralImages(int count) {
+    return "lists " + std::to_string(count) +
+           " images, as show prints several files; SETTINGS is the settings of one image (show one FILE, or give "
+           "the image itself as SETTINGS)";
+}
+
 void ReadText(Reader& reader, string_view bytes) {
+    // show's listings of several files: each begins with the first page's title, or with the
+    // comment line of a refused image. Told alone, as the settings in them are no mistake.
+    int listings = 0;
+    int refusedListings = 0;
+    for (std::size_t start = 0; start < bytes.size();) {
+        std::size_t end = bytes.find('\n', start);
+        if (end == string_view::npos) end = bytes.size();
+        const string line = Trimmed(bytes.substr(start, end - start));
+        if (line == kPageTitles.front()) ++listings;
+        if (!line.empty() && line[0] == '#' && line.find(": refused: ") != string::npos) ++refusedListings;
+        start = end + 1;
+    }
+    if (listings > 1 || refusedListings > 1) {
+        reader.Problem(0, SeveralImages(std::max(listings, refusedListings)));
+        return;
+    }
     int number = 0;
     std::size_t start = 0;
     while (start <= bytes.size()) {
@@ -191,6 +215,16 @@ void ReadJson(Reader& reader, string_view bytes) {
     QJsonParseError error{};
     const QJsonDocument document =
         QJsonDocument::fromJson(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())), &error);
+    if (error.error == QJsonParseError::GarbageAtEnd) {
+        // show --json of several files: one document a line.
+        int documents = 0;
+        for (std::size_t at = 0; at < bytes.size(); ++at)
+            if (bytes[at] == '{' && (at == 0 || bytes[at - 1] == '\n')) ++documents;
+        if (documents > 1) {
+            reader.Problem(0, SeveralImages(documents));
+            return;
+        }
+    }
     if (error.error != QJsonParseError::NoError) {
         reader.Problem(0, "not JSON as show --json prints it: " + error.errorString().toStdString() + " at offset " +
                               std::to_string(error.offset));
@@ -198,6 +232,12 @@ void ReadJson(Reader& reader, string_view bytes) {
     }
     if (const QJsonValue refused = document.object().value(QStringLiteral("refused")); refused.isString())
         reader.Refused(refused.toString().toStdString());
+    // A JSON form newer than this program's: its keys may mean what this program does not know.
+    if (const QJsonValue format = document.object().value(QStringLiteral("format")); format.toInt(kJsonFormat) > kJsonFormat) {
+        reader.Problem(0, "show --json of format " + std::to_string(format.toInt()) + ", newer than this program's " +
+                              std::to_string(kJsonFormat));
+        return;
+    }
     const QJsonValue pages = document.object().value(QStringLiteral("pages"));
     if (!pages.isArray()) {
         reader.Problem(0, "not JSON as show --json prints it: it has no \"pages\" list");

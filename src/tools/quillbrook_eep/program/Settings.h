@@ -49,6 +49,7 @@ struct ApplyRequest {
     std::vector<QString> files;  // FILE... as given
     bool dryRun = false;
     bool quiet = false;
+    bool json = false;  // each file's report as a JSON line
     bool exitCode = false;  // --exit-code: status 1 where a file is (or would be) written
 };
 

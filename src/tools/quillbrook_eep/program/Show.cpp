@@ -7,6 +7,7 @@
 #include "records/Greeting.h"
 #include "tools/quillbrook_eep/program/Commands.h"
 #include "tools/quillbrook_eep/program/Files.h"
+#include "tools/quillbrook_eep/program/Image.h"
 #include "tools/quillbrook_eep/program/Text.h"
 
 namespace qb::eep {
@@ -26,7 +27,7 @@ string ShowText(const Image& image) {
     return out;
 }
 
-string ShowJson(const Image& image, string_view fileName) {
+string ShowJson(const Image& image, string_view fileName, bool compact) {
     auto q = [](string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); };
     QJsonArray pages;
     for (int page = 0; page < kPageCount; ++page) {
@@ -42,39 +43,51 @@ string ShowJson(const Image& image, string_view fileName) {
         pages.append(QJsonObject{{"title", q(kPageTitles[static_cast<std::size_t>(page)])}, {"settings", settings}});
     }
     const std::vector<const Finding*> refusals = Refusals(image);
-    const QJsonObject root{{"file", QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size()))},
+    const QJsonObject root{{"format", kJsonFormat},
+                           {"file", QString::fromUtf8(fileName.data(), static_cast<qsizetype>(fileName.size()))},
                            {"refused", refusals.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(q(refusals.front()->refusal))},
                            {"pages", pages}};
-    return TerminalSafeJson(QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString());
+    return TerminalSafeJson(
+        QJsonDocument(root).toJson(compact ? QJsonDocument::Compact : QJsonDocument::Indented).toStdString());
 }
 
 QList<QCommandLineOption> ShowOptions() { return {QCommandLineOption(QStringLiteral("json"))}; }
 
 int ShowCommand(const QCommandLineParser& parser, string& out, string& err, const EditorCommands&) {
     const QStringList operands = parser.positionalArguments();
-    auto utf8 = [](const QString& name) { return ShownName(name); };
-    if (operands.size() != 1) return Usage(err, "show takes one FILE", "show");
-    const ImageBytes file = ReadImageBytes(SystemName(operands[0]));
-    if (!file.ok) {
-        err += CannotOpen(ShownName(operands[0]), file.error);
-        return 2;
-    }
-    const Image image = Analyse(file.bytes);
-    const Verdict verdict = VerdictOf(image);
-    if (parser.isSet(QStringLiteral("json"))) {
-        out += ShowJson(image, utf8(operands[0]));
-    } else {
-        // A file the editor refuses says so first, as a comment line; of a file without its four
-        // record lines there is nothing more to show.
+    if (operands.isEmpty()) return Usage(err, "show takes at least one FILE", "show");
+    const bool json = parser.isSet(QStringLiteral("json"));
+    // Of several files, each listing is named by a comment line before it (text), or each file
+    // is one JSON document on a line of its own.
+    const bool several = operands.size() > 1;
+    int status = 0;
+    for (qsizetype i = 0; i < operands.size(); ++i) {
+        const string shown = ShownName(operands[i]);
+        const ImageBytes file = ReadImageBytes(SystemName(operands[i]));
+        if (!file.ok) {
+            err += CannotOpen(shown, file.error);
+            status = WorseStatus(status, 2);
+            continue;
+        }
+        const Image image = Analyse(file.bytes);
+        if (ExitStatusOf(VerdictOf(image)) == 3) status = WorseStatus(status, 3);
+        if (json) {
+            out += several ? ShowJson(image, shown, true) + "\n" : ShowJson(image, shown);
+            continue;
+        }
+        if (several && !out.empty()) out += '\n';
+        // A file the editor refuses says so first, as a comment line (which names it); of a file
+        // without its four record lines there is nothing more to show.
         const std::vector<const Finding*> refusals = Refusals(image);
         if (!refusals.empty()) {
-            out += "# " + ShownName(operands[0]) + ": refused: " + refusals.front()->refusal + "\n";
+            out += "# " + shown + ": refused: " + refusals.front()->refusal + "\n";
             if (refusals.front()->kind != FindingKind::Lines) out += ShowText(image);
         } else {
+            if (several) out += "# " + shown + "\n";
             out += ShowText(image);
         }
     }
-    return ExitStatusOf(verdict) == 3 ? 3 : 0;
+    return status;
 }
 
 }  // namespace qb::eep

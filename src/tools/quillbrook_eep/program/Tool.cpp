@@ -128,9 +128,22 @@ int RunCommand(const std::vector<string>& args, string& out, string& err, const 
 
 }  // namespace
 
-int Run(const std::vector<string>& args, string& out, string& err, const EditorCommands& editor) {
+int Run(const std::vector<string>& args, string& out, string& err, const EditorCommands& editor,
+        const OutputWriter& writer) {
     // Whatever a command prints reaches the terminal through here: a file's bytes, a file's name
     // or a line of SETTINGS quoted in any message is shown, never obeyed.
+    if (writer) {
+        // The command writes into buffers of its own that Emit() empties; the rest goes at the end.
+        string commandOut;
+        string commandErr;
+        int status = 0;
+        {
+            const OutputScope scope(writer, commandOut, commandErr);
+            status = RunCommand(args, commandOut, commandErr, editor);
+            Emit(commandOut, commandErr);
+        }
+        return status;
+    }
     const std::size_t outFrom = out.size();
     const std::size_t errFrom = err.size();
     const int status = RunCommand(args, out, err, editor);

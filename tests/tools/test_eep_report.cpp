@@ -1,0 +1,392 @@
+// quillbrook-eep's reports for scripts: apply's report goes out file by file, in text with every
+// line naming its file or as JSON Lines with the same words; every JSON document holds its format;
+// a run stopped by SIGTERM or SIGINT reports exactly the files it wrote; a fleet shared out with
+// xargs -P gives the report of one run.
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+#include <map>
+#include <set>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/types.h>
+#endif
+
+#include "tools/EepImages.h"
+#include "tools/EepTool.h"
+
+using namespace qbtest::eep;
+
+namespace {
+
+std::string Path(const QString& path) { return path.toStdString(); }
+
+// Slot 3 with the code F that the editor writes as 0, and line 3 with a wrong checksum: a file
+// whose save changes lines for no setting.
+std::string Messy() {
+    return qbtest::CrLf({qbtest::RecordLine("0000", "00" "01" "00" "00F0" "0000" "00000000000000" "01" "0A"),
+                         qbtest::RecordLine("0010", kZeros), Raw("0020", kZeros, "D1"), qbtest::RecordLine("0030", kR3),
+                         ":00000001FF"});
+}
+// An image that the editor refuses (version marker 0B).
+std::string Refused() { return Image(kR0.substr(0, 30) + "0B"); }
+
+const char* const kSettings = "Warneinstellungen\n  Temperatur: 95°C\n";
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        const std::size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+QJsonObject JsonLine(const std::string& line) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(line), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) return {};
+    return document.object();
+}
+
+std::string Str(const QJsonValue& value) { return value.toString().toStdString(); }
+
+}  // namespace
+
+class TestEepReport : public QObject {
+    Q_OBJECT
+private slots:
+    void ApplyJsonIsOneLinePerFileInTheTextFormsWords();
+    void EachFilesReportGoesOutWhenTheFileIsDone();
+    void EveryJsonDocumentHoldsItsFormat();
+    void ShowOfSeveralFilesNamesEachAndIsNoSettings();
+    void AStoppedRunReportsExactlyTheFilesItWrote();
+    void AFleetSharedOutWithXargsGivesTheReportOfOneRun();
+};
+
+// apply --json over files of every verdict: each line one JSON object, one per file, in order,
+// with the verdict, changes and refusals in the words of the text form.
+void TestEepReport::ApplyJsonIsOneLinePerFileInTheTextFormsWords() {
+    qbtest::TempFolder dir;
+    QDir::setCurrent(dir.Root());
+    dir.Write("settings", kSettings);
+    dir.Write("messy.eep", Messy());
+    dir.Write("refused.eep", Refused());
+    dir.Write("clean.eep", Image());
+    dir.Write("done.eep", Image());
+    QVERIFY(Tool({"apply", "-q", "settings", "done.eep"}).status == 0);
+    const Args files{"messy.eep", "missing.eep", "refused.eep", "clean.eep", "done.eep"};
+    const auto run = [&](bool json) {
+        Args args{"apply", "--dry-run"};
+        if (json) args.push_back("--json");
+        args.push_back("settings");
+        args.insert(args.end(), files.begin(), files.end());
+        return Tool(args);
+    };
+    const Result text = run(false);
+    const Result json = run(true);
+    QCOMPARE(json.status, text.status);
+    QCOMPARE(json.err, text.err);  // the file that cannot be read, on the error output in both
+    QCOMPARE(json.err, std::string("quillbrook-eep: missing.eep: cannot open: No such file or directory\n"));
+
+    const std::vector<std::string> lines = Lines(json.out);
+    QCOMPARE(lines.size(), files.size());
+    const std::vector<std::string> verdicts{"would be written", "cannot open", "refused", "would be written", "unchanged"};
+    std::string rebuilt;  // the text form, from the JSON
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QJsonObject o = JsonLine(lines[i]);
+        QVERIFY2(!o.isEmpty(), lines[i].c_str());
+        QCOMPARE(o["format"].toInt(), 1);
+        QCOMPARE(Str(o["file"]), files[i]);
+        QCOMPARE(Str(o["verdict"]), verdicts[i]);
+        QCOMPARE(o["error"].isNull(), i != 1);
+        const std::string file = files[i] + ": ";
+        const QJsonArray changes = o["changes"].toArray();
+        const QJsonArray refusals = o["refusals"].toArray();
+        if (i == 1) {
+            QCOMPARE(Str(o["error"]), std::string("cannot open: No such file or directory"));
+            continue;
+        }
+        rebuilt += file + Str(o["verdict"]);
+        if (!changes.isEmpty()) rebuilt += " (" + std::to_string(changes.size()) + (changes.size() == 1 ? " change)" : " changes)");
+        rebuilt += "\n";
+        for (const QJsonValue c : changes) {
+            const std::string by = Str(c["by"]);
+            QVERIFY(by == "asked" || by == "editor");
+            const std::string mark = by == "editor" ? " (made by the editor)" : "";
+            if (c["setting"].isString()) {
+                rebuilt += file + Str(c["setting"]) + ": " + Str(c["old"]) + " -> " + Str(c["new"]) + mark + "\n";
+            } else {
+                // A line's change: its number, its text before and after, and why.
+                const int line = c["line"].toInt();
+                QVERIFY(line > 0 && Str(c["old"]) != Str(c["new"]) && Str(c["old"]).rfind(":", 0) == 0);
+                QVERIFY(Str(c["why"]).rfind(files[i] + ":" + std::to_string(line) + ": [", 0) == 0);
+                rebuilt += file + Str(c["why"]) + mark + "\n";
+            }
+        }
+        for (const QJsonValue r : refusals) rebuilt += file + Str(r["reason"]) + "\n";
+        if (i == 2) QVERIFY(refusals.size() == 1 && refusals[0]["setting"].isNull());
+    }
+    QCOMPARE(rebuilt, text.out);
+    // Every line of the text form names its file: grep FILE gives all of them.
+    for (const std::string& line : Lines(text.out))
+        QVERIFY2(std::any_of(files.begin(), files.end(), [&](const std::string& f) { return line.rfind(f + ": ", 0) == 0; }),
+                 line.c_str());
+    QVERIFY(text.out.find("messy.eep: messy.eep:3: [checksum] wrong checksum D1, the right one is D0 (made by the editor)\n") !=
+            std::string::npos);
+
+    // -q: only the refused file and the one that cannot be read have a line.
+    const Result quiet = Tool({"apply", "-q", "--json", "--dry-run", "settings", "messy.eep", "missing.eep", "refused.eep"});
+    const std::vector<std::string> quietLines = Lines(quiet.out);
+    QCOMPARE(quietLines.size(), std::size_t(2));
+    QCOMPARE(Str(JsonLine(quietLines[0])["file"]), std::string("missing.eep"));
+    QCOMPARE(Str(JsonLine(quietLines[1])["verdict"]), std::string("refused"));
+}
+
+// With a writer (as the program has), apply hands each file's lines on when the file is done,
+// in one piece per file, standard error with them; without one, the text is collected.
+void TestEepReport::EachFilesReportGoesOutWhenTheFileIsDone() {
+    qbtest::TempFolder dir;
+    QDir::setCurrent(dir.Root());
+    dir.Write("settings", kSettings);
+    dir.Write("a.eep", Image());
+    dir.Write("b.eep", Messy());
+    dir.Write("c.eep", Image());
+    std::vector<std::pair<std::string, std::string>> pieces;
+    std::string out;
+    std::string err;
+    const int status = qb::eep::Run({"apply", "--dry-run", "settings", "a.eep", "missing.eep", "b.eep", "c.eep"}, out, err,
+                                    {qb::eep::RunSet, qb::eep::RunApply},
+                                    [&](std::string_view o, std::string_view e) { pieces.emplace_back(o, e); });
+    QCOMPARE(status, 2);
+    QCOMPARE(out + err, std::string());
+    QCOMPARE(pieces.size(), std::size_t(4));
+    const std::vector<std::string> names{"a.eep", "missing.eep", "b.eep", "c.eep"};
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const std::string& text = i == 1 ? pieces[i].second : pieces[i].first;
+        QVERIFY2(!text.empty() && (i == 1 || pieces[i].second.empty()), text.c_str());
+        for (const std::string& line : Lines(text))
+            QVERIFY2(line.find(names[i] + ": ") != std::string::npos, line.c_str());
+    }
+    // Collected, the same text.
+    const Result collected = Tool({"apply", "--dry-run", "settings", "a.eep", "missing.eep", "b.eep", "c.eep"});
+    QCOMPARE(collected.out, pieces[0].first + pieces[2].first + pieces[3].first);
+    QCOMPARE(collected.err, pieces[1].second);
+}
+
+// show, check, names, diff, set and apply: each JSON document holds "format": 1 (show of several
+// files and apply: one document a line).
+void TestEepReport::EveryJsonDocumentHoldsItsFormat() {
+    qbtest::TempFolder dir;
+    QDir::setCurrent(dir.Root());
+    dir.Write("settings", kSettings);
+    dir.Write("a.eep", Image());
+    dir.Write("b.eep", Messy());
+    const struct {
+        Args args;
+        int documents;  // 0: one indented document
+    } cases[] = {
+        {{"show", "--json", "a.eep"}, 0},
+        {{"show", "--json", "a.eep", "b.eep"}, 2},
+        {{"check", "--json", "a.eep", "b.eep"}, 0},
+        {{"names", "--json"}, 0},
+        {{"diff", "--json", "a.eep", "b.eep"}, 0},
+        {{"set", "--json", "--dry-run", "a.eep", "CAN Dongle=ON"}, 1},
+        {{"apply", "--json", "--dry-run", "settings", "a.eep", "b.eep"}, 2},
+    };
+    for (const auto& c : cases) {
+        const Result r = Tool(c.args);
+        std::vector<std::string> documents = c.documents == 0 ? std::vector<std::string>{r.out} : Lines(r.out);
+        QVERIFY2(documents.size() == std::size_t(std::max(c.documents, 1)), (c.args[0] + ": " + r.out).c_str());
+        for (const std::string& document : documents)
+            QVERIFY2(JsonLine(document)["format"].toInt() == 1, (c.args[0] + ": " + document).c_str());
+    }
+    // diff --json: the settings that differ, as the text form says them.
+    const QJsonObject diff = JsonLine(Tool({"diff", "--json", "a.eep", "b.eep"}).out);
+    QCOMPARE(diff["files"].toArray(), (QJsonArray{"a.eep", "b.eep"}));
+    const Result diffText = Tool({"diff", "a.eep", "b.eep"});
+    std::string fromJson;
+    for (const QJsonValue d : diff["differences"].toArray())
+        fromJson += Str(d["setting"]) + ": " + Str(d["old"]) + " -> " + Str(d["new"]) + "\n";
+    QCOMPARE(fromJson, diffText.out);
+    // set --json: the verdict, and a refusal with its setting; the message stays on standard error.
+    const Result refused = Tool({"set", "--json", "a.eep", "Temperatur=95"});
+    QCOMPARE(refused.status, 1);
+    const QJsonObject set = JsonLine(refused.out);
+    QCOMPARE(Str(set["verdict"]), std::string("refused"));
+    QCOMPARE(Str(set["refusals"][0]["setting"]), std::string("Temperatur"));
+    QVERIFY2(refused.err.find("Temperatur=95: ") != std::string::npos, refused.err.c_str());
+    const Result written = Tool({"set", "--json", "a.eep", "CAN Dongle=ON"});
+    QCOMPARE(written.status, 0);
+    QCOMPARE(Str(JsonLine(written.out)["verdict"]), std::string("written"));
+    QCOMPARE(Str(JsonLine(written.out)["changes"][0]["setting"]), std::string("CAN Dongle"));
+    // A JSON form newer than the program's is no SETTINGS it can read.
+    dir.Write("newer", "{\"format\": 2, \"pages\": [{\"settings\": [{\"name\": \"CAN Dongle\", \"value\": \"ON\"}]}]}");
+    const Result newer = Tool({"apply", "newer", "a.eep"});
+    QCOMPARE(newer.status, 2);
+    QVERIFY2(newer.err.find("newer: show --json of format 2, newer than this program's 1") != std::string::npos, newer.err.c_str());
+}
+
+// show FILE...: each listing named by a comment line, one JSON document a line; a file that
+// cannot be read is told and the others shown. Such a listing is no SETTINGS: exit 2, nothing
+// written.
+void TestEepReport::ShowOfSeveralFilesNamesEachAndIsNoSettings() {
+    qbtest::TempFolder dir;
+    QDir::setCurrent(dir.Root());
+    dir.Write("a.eep", Image());
+    dir.Write("r.eep", Refused());
+    const Result one = Tool({"show", "a.eep"});
+    const Result several = Tool({"show", "a.eep", "missing.eep", "r.eep", "a.eep"});
+    QCOMPARE(several.status, 3);  // the highest of the files' statuses
+    QCOMPARE(several.err, std::string("quillbrook-eep: missing.eep: cannot open: No such file or directory\n"));
+    const std::string refusedListing = Tool({"show", "r.eep"}).out;
+    QCOMPARE(several.out, "# a.eep\n" + one.out + "\n" + refusedListing + "\n# a.eep\n" + one.out);
+    QCOMPARE(Tool({"show", "a.eep", "r.eep"}).status, 3);
+    const Result json = Tool({"show", "--json", "a.eep", "r.eep"});
+    const std::vector<std::string> lines = Lines(json.out);
+    QCOMPARE(lines.size(), std::size_t(2));
+    QCOMPARE(JsonLine(lines[0]), JsonLine(Tool({"show", "--json", "a.eep"}).out));
+    QCOMPARE(Str(JsonLine(lines[1])["file"]), std::string("r.eep"));
+
+    dir.Write("b.eep", Messy());
+    for (const Args& show : {Args{"show", "a.eep", "a.eep"}, Args{"show", "--json", "a.eep", "b.eep"},
+                             Args{"show", "r.eep", "r.eep"}}) {
+        dir.Write("settings", Tool(show).out);
+        const Result r = Tool({"apply", "settings", "b.eep"});
+        QVERIFY2(r.status == 2 && r.err.find("settings: lists 2 images, as show prints several files;") != std::string::npos,
+                 r.err.c_str());
+        QCOMPARE(qbtest::ReadBytes(dir.Path("b.eep")), Messy());
+    }
+}
+
+// apply through the built program, stopped by SIGTERM (or SIGINT) sent to the program's process
+// after its first report line: the program passes it on to its helper, which finishes the file
+// in progress and starts no other. Every file holds its old or its new bytes, no temporary file
+// is left, the report (text, and JSON in another run) names exactly the files whose bytes
+// changed, and the exit status is 143 (130).
+void TestEepReport::AStoppedRunReportsExactlyTheFilesItWrote() {
+#ifdef Q_OS_WIN
+    QSKIP("SIGTERM and SIGINT are POSIX signals; a Windows console's Ctrl+C ends the program at once");
+#else
+    qbtest::TempFolder dir;
+    const std::string old = Image();
+    const QString settings = dir.Write("settings", kSettings);
+    // The bytes apply writes into such a file.
+    QVERIFY(QDir(dir.Root()).mkpath(QStringLiteral("probe")));
+    const QString probe = dir.Write("probe/p.eep", old);
+    QCOMPARE(Tool({"apply", "-q", Path(settings), Path(probe)}).status, 0);
+    const std::string written = qbtest::ReadBytes(probe);
+    QVERIFY(written != old);
+
+    const int count = 400;
+    const struct {
+        bool json;
+        int signal;
+    } runs[] = {{false, SIGTERM}, {true, SIGTERM}, {true, SIGINT}};
+    for (const auto& run : runs) {
+        const QString folder = QStringLiteral("units-%1-%2").arg(run.json).arg(run.signal);
+        const QString units = dir.Path(folder);
+        QVERIFY(QDir(dir.Root()).mkpath(folder));
+        QStringList arguments{QStringLiteral("apply")};
+        if (run.json) arguments << QStringLiteral("--json");
+        arguments << settings;
+        std::set<std::string> names;
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("u%1.eep").arg(i, 3, 10, QLatin1Char('0'));
+            dir.Write(folder + "/" + name, old);
+            arguments << name;
+            names.insert(name.toStdString());
+        }
+        QProcess process;
+        process.setWorkingDirectory(units);
+        process.start(QStringLiteral(QB_EEP_BINARY), arguments);
+        QVERIFY(process.waitForStarted(30000));
+        QByteArray out;
+        while (!out.contains('\n') && process.waitForReadyRead(60000)) out += process.readAllStandardOutput();
+        QVERIFY2(out.contains('\n'), process.readAllStandardError().constData());
+        ::kill(static_cast<pid_t>(process.processId()), run.signal);
+        QVERIFY(process.waitForFinished(60000));
+        out += process.readAllStandardOutput();
+        const QByteArray err = process.readAllStandardError();
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(process.exitCode() == 128 + run.signal, (QByteArray::number(process.exitCode()) + " " + err).constData());
+
+        // The files whose bytes changed, and those the report says were written.
+        std::set<std::string> changed;
+        const QStringList left = QDir(units).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        QCOMPARE(left.size(), count);  // no temporary file
+        for (const QString& name : left) {
+            QVERIFY2(names.count(name.toStdString()), qPrintable(name));
+            const std::string bytes = qbtest::ReadBytes(QDir(units).filePath(name));
+            QVERIFY2(bytes == old || bytes == written, qPrintable(name));
+            if (bytes == written) changed.insert(name.toStdString());
+        }
+        std::set<std::string> reported;
+        for (const std::string& line : Lines(out.toStdString())) {
+            if (run.json) {
+                const QJsonObject o = JsonLine(line);
+                QVERIFY2(Str(o["verdict"]) == "written", line.c_str());
+                reported.insert(Str(o["file"]));
+            } else if (const std::size_t at = line.find(": written ("); at != std::string::npos) {
+                reported.insert(line.substr(0, at));
+            }
+        }
+        QVERIFY2(!changed.empty() && changed.size() < names.size(), QByteArray::number(int(changed.size())).constData());
+        QVERIFY(reported == changed);
+    }
+#endif
+}
+
+// A fleet shared out with xargs -P 2, each part with its own JSON Lines report: the parts' lines
+// together are the lines of one run over the same files, and the files end the same.
+void TestEepReport::AFleetSharedOutWithXargsGivesTheReportOfOneRun() {
+#ifdef Q_OS_WIN
+    QSKIP("runs xargs in a POSIX shell");
+#else
+    qbtest::TempFolder dir;
+    const std::string images[] = {Image(), Messy(), Refused(), Image("00" "01" "02" "5460" + kR0.substr(10))};
+    const int count = 300;
+    for (const char* run : {"fleet", "one"}) {
+        QVERIFY(QDir(dir.Root()).mkpath(QStringLiteral("%1/units").arg(run)));
+        dir.Write(QStringLiteral("%1/settings").arg(run), kSettings);
+        for (int i = 0; i < count; ++i)
+            dir.Write(QStringLiteral("%1/units/u%2.eep").arg(run).arg(i), images[i % 4]);
+        QVERIFY(QDir(dir.Root()).mkpath(QStringLiteral("%1/parts").arg(run)));
+    }
+    QProcess fleet;
+    fleet.setWorkingDirectory(dir.Path("fleet"));
+    fleet.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("find units -name '*.eep' -print0 | xargs -0 -P 2 -n 100 sh -c '\"$0\" apply --json settings \"$@\" "
+                                "> parts/$$.jsonl' \"$0\"; cat parts/*.jsonl"),
+                 QStringLiteral(QB_EEP_BINARY)});
+    QProcess one;
+    one.setWorkingDirectory(dir.Path("one"));
+    one.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("\"$0\" apply --json settings units/*.eep"),
+                                          QStringLiteral(QB_EEP_BINARY)});
+    QVERIFY(fleet.waitForFinished(300000) && one.waitForFinished(300000));
+    QCOMPARE(one.exitCode(), 3);  // the files that the editor refuses
+    const std::vector<std::string> fleetLines = Lines(fleet.readAllStandardOutput().toStdString());
+    const std::vector<std::string> oneLines = Lines(one.readAllStandardOutput().toStdString());
+    QCOMPARE(oneLines.size(), std::size_t(count));
+    QCOMPARE(std::multiset<std::string>(fleetLines.begin(), fleetLines.end()),
+             std::multiset<std::string>(oneLines.begin(), oneLines.end()));
+    std::map<std::string, int> verdicts;
+    for (const std::string& line : oneLines) ++verdicts[Str(JsonLine(line)["verdict"])];
+    QCOMPARE(verdicts, (std::map<std::string, int>{{"refused", 75}, {"written", 225}}));
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("units/u%1.eep").arg(i);
+        QVERIFY(qbtest::ReadBytes(dir.Path("fleet/" + name)) == qbtest::ReadBytes(dir.Path("one/" + name)));
+    }
+#endif
+}
+
+QTEST_MAIN(TestEepReport)
+#include "test_eep_report.moc"
