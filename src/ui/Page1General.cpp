@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QToolButton>
+#include <utility>
 #include <vector>
 
 #include "image/QtText.h"
@@ -366,13 +367,14 @@ void TPage1General::Auswerten0() {
     }
 
     // 8. Display slots, code by code over slots 1 to 7; the choice list loses the values shown.
+    // Nothing runs between the slots (no handler watches them or the list), and a slot once given
+    // its value keeps it, so the list loses them all at once after the last slot: the same list,
+    // the same selection as losing each value as its slot is given it.
     for (const char code : kSlotDecodeOrder) {
-        for (int slot = 1; slot <= kSlotCount; ++slot) {
-            const bool match = SlotDigit(line, slot) == code;
-            if (match) SetSlot(slot, ToQ(qb::SlotText(code)));
-            if (match || code != '0') DeleteListBox();
-        }
+        for (int slot = 1; slot <= kSlotCount; ++slot)
+            if (SlotDigit(line, slot) == code) SetSlot(slot, ToQ(qb::SlotText(code)));
     }
+    DeleteListBox();
     // A slot whose digit is no slot code stays empty; the file's digit is written back for it
     // until the user gives the slot a value.
     for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -417,9 +419,12 @@ void TPage1General::WertZuweisen0() {
     set(kCanDongle, SwitchCode(kCanDongle, RadioButton1->isChecked()));
     form_.SetTabShown(form_.TabSheet3, RadioButton1->isChecked());
 
-    // Level texts follow the bars.
-    Edit9->setText(QString::number(ScrollBar1->value()));
-    Edit33->setText(QString::number(ScrollBar2->value()));
+    // Level texts follow the bars. They are never shown, so a text that stays is not set again
+    // (QLineEdit lays its text out at every setText).
+    for (const auto& [text, bar] : {std::pair{Edit9, ScrollBar1}, std::pair{Edit33, ScrollBar2}}) {
+        const QString level = QString::number(bar->value());
+        if (text->text() != level) text->setText(level);
+    }
 
     // Greeting, its tab and level.
     set(kGreeting, SwitchCode(kGreeting, RadioButton52->isChecked()));

@@ -2,6 +2,7 @@
 // form loads none of them, and the menu bar's extension icon it draws is Fusion's, pixel for
 // pixel, at every size and in both directions.
 #include <QFile>
+#include <QGroupBox>
 #include <QIcon>
 #include <QImage>
 #include <QMenuBar>
@@ -44,8 +45,51 @@ private slots:
         qbtest::ScriptedPrompts prompts;
         auto form = std::make_unique<TF_Tavrin>(prompts);
         QVERIFY(form->findChild<QMenuBar*>() != nullptr);
-        const QStringList loaded = MappedImagePlugins();
+        QStringList loaded = MappedImagePlugins();
         QVERIFY2(loaded.isEmpty(), qPrintable(loaded.join(QStringLiteral(", "))));
+        // The main window's first paint (when the start screen closes), its group box with it.
+        form->FormShow();
+        const QList<QGroupBox*> boxes = form->findChildren<QGroupBox*>();
+        QVERIFY(!boxes.isEmpty() && boxes.constFirst()->isVisibleTo(form.get()));
+        form->grab();
+        loaded = MappedImagePlugins();
+        QVERIFY2(loaded.isEmpty(), qPrintable(loaded.join(QStringLiteral(", "))));
+    }
+
+    // A group box's frame is Fusion's, pixel for pixel: with a title, without one, with a check
+    // box, small and large, in both directions.
+    void groupBoxFrameIsFusions_data() {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("checkable");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("direction");
+        for (const int direction : {int(Qt::LeftToRight), int(Qt::RightToLeft)}) {
+            const char* way = direction == Qt::LeftToRight ? "" : ", right to left";
+            QTest::addRow("titled%s", way) << QStringLiteral("Anzeige") << false << QSize(180, 90) << direction;
+            QTest::addRow("untitled%s", way) << QString() << false << QSize(180, 90) << direction;
+            QTest::addRow("checkable, untitled%s", way) << QString() << true << QSize(60, 40) << direction;
+            QTest::addRow("small%s", way) << QStringLiteral("W") << false << QSize(14, 14) << direction;
+        }
+    }
+
+    void groupBoxFrameIsFusions() {
+        QFETCH(QString, title);
+        QFETCH(bool, checkable);
+        QFETCH(QSize, size);
+        QFETCH(int, direction);
+        const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("fusion")));
+        TMenuBarStyle ours(QStyleFactory::create(QStringLiteral("fusion")));
+        auto paint = [&](QStyle* style) {
+            QGroupBox box(title);
+            box.setStyle(style);
+            box.setCheckable(checkable);
+            box.setLayoutDirection(Qt::LayoutDirection(direction));
+            box.resize(size);
+            return box.grab().toImage();
+        };
+        const QImage want = paint(fusion.get());
+        QVERIFY(!want.isNull());
+        QCOMPARE(paint(&ours), want);
     }
 
     void extensionIconIsFusions_data() {

@@ -4,6 +4,7 @@
 // names; every change is made by a click, a key or text arriving at the control a user would use.
 #include <QApplication>
 #include <QDir>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -92,6 +93,27 @@ private:
     string& err_;
     string fileShown_;
     std::vector<std::pair<QString, QString>> shownAs_;
+};
+
+// While it lives, the widgets' text is laid out without shaping: the application's font
+// prefers none, and the fonts of the editor's widgets, which name only a family, a size or a
+// weight, inherit that. The window that the tool drives is never shown, so how its captions and
+// line texts would look cannot matter, and shaping is most of the text layout that every caption
+// and every QLineEdit::setText does. Bytes never depend on it: the editor encodes the controls'
+// values, not their geometry.
+class UnshapedText {
+public:
+    UnshapedText() : before_(QApplication::font()) {
+        QFont font = before_;
+        font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+        QApplication::setFont(font);
+    }
+    ~UnshapedText() { QApplication::setFont(before_); }
+    UnshapedText(const UnshapedText&) = delete;
+    UnshapedText& operator=(const UnshapedText&) = delete;
+
+private:
+    QFont before_;
 };
 
 // A freshly started editor and the user's hands on it.
@@ -196,17 +218,15 @@ private:
         QCoreApplication::sendEvent(target, &release);
     }
 
-    // Brings a page to the front as a click on its tab does; false when its tab is hidden.
-    bool ShowPage(QWidget* sheet) {
-        if (!form_.IsTabShown(sheet)) return false;
-        if (form_.PageControl1->currentWidget() != sheet) form_.PageControl1->setCurrentWidget(sheet);
-        return true;
-    }
     // Why the user cannot reach the control: its page's tab, or the control itself, is hidden,
-    // or the control is disabled. Nothing when it can be used.
+    // or the control is disabled. Nothing when it can be used. The page is not brought to the
+    // front: in a window that is never shown that would only switch the tab bar and the pages
+    // (a relayout of the tab bar, every page hidden or shown), and the editor does nothing on
+    // a page switch, so a control is reachable when its page has a tab and the control is
+    // visible on its page.
     std::optional<string> Reach(QWidget* sheet, QWidget* control, const string& whyHidden, const string& whyDisabled) {
-        if (!ShowPage(sheet)) return whyHidden;
-        if (!control->isVisibleTo(&form_)) return whyHidden;
+        if (!form_.IsTabShown(sheet)) return whyHidden;
+        if (!control->isVisibleTo(sheet)) return whyHidden;
         if (!control->isEnabled()) return whyDisabled;
         return std::nullopt;
     }
@@ -220,6 +240,7 @@ private:
     std::optional<string> DriveGreeting(const Assignment& a);
 
     ToolPrompts& prompts_;
+    UnshapedText unshaped_;  // before the form, whose widgets take the font as they are built
     TF_Tavrin form_;
     std::unique_ptr<TStartState> start_;
     bool ended_ = false;
