@@ -1,10 +1,13 @@
 #include "tools/quillbrook_eep/helper/ApplyInEditor.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <deque>
+#include <exception>
 #include <set>
 
 #include "image/ImageFile.h"
@@ -327,7 +330,71 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
     ToolPrompts prompts(err, string());
     auto editor = std::make_unique<Session>(prompts);
     int status = 0;
+    // The files are written in batches that share one wait for the disk (DurableBatch); a file's
+    // report waits until its batch is committed and the file read back, and the reports of the
+    // files after it wait with it, so that the report keeps the order of the FILE arguments.
+    // A batch is committed after kBatchFiles files, kBatchBytes bytes or kBatchTime, whichever
+    // comes first, so that a slow disk still reports steadily.
+    constexpr std::size_t kBatchFiles = 32;
+    constexpr std::size_t kBatchBytes = 4 * 1024 * 1024;
+    constexpr qint64 kBatchTime = 250;  // ms since the batch's first file
+    struct FileReport {
+        string out;
+        string err;
+        bool waiting = false;  // staged, not yet committed
+        std::size_t staged = 0;
+        QString file;
+        string shown;
+        string original;
+        string result;
+    };
+    std::deque<FileReport> reports;
+    DurableBatch batch;
+    QElapsedTimer batchAge;
+    const auto emitReady = [&] {
+        while (!reports.empty() && !reports.front().waiting) {
+            out += reports.front().out;
+            err += reports.front().err;
+            reports.pop_front();
+        }
+    };
+    const auto commit = [&] {
+        const std::vector<std::exception_ptr> outcome = batch.Commit();
+        for (FileReport& r : reports) {
+            if (!r.waiting) continue;
+            r.waiting = false;
+            // Success is the file holding the bytes the editor meant to write.
+            const bool saved = !outcome[r.staged];
+            const ImageBytes written = saved ? ReadImageBytes(r.file) : ImageBytes();
+            if (!saved || !written.ok || written.bytes != r.result) {
+                r.err += string(kProgram) + ": " + r.shown + ": the editor could not write it" +
+                         (saved ? "; the file does not hold what was written\n" : "; it is left as it was\n");
+                status = WorseStatus(status, 2);
+                continue;
+            }
+            if (request.quiet) continue;
+            const std::vector<string> changes = AppliedChanges(r.original, r.result, r.shown, named);
+            r.out += r.shown + ": written (" + std::to_string(changes.size()) +
+                     (changes.size() == 1 ? " change)\n" : " changes)\n");
+            for (const string& line : changes) r.out += "  " + line + "\n";
+        }
+        emitReady();
+    };
+    if (!request.dryRun) {
+        // What a run killed between a link and its rename left beside the files goes first.
+        std::set<QString> folders;
+        for (const QString& given : request.files)
+            if (const QFileInfo target(QFileInfo(SystemName(given)).canonicalFilePath()); !target.filePath().isEmpty())
+                folders.insert(target.absolutePath());
+        for (const QString& folder : folders) RemoveLeftTemporaries(folder);
+    }
     for (std::size_t n = 0; n < request.files.size(); ++n) {
+        if (batch.size() > 0 && batchAge.hasExpired(kBatchTime)) commit();
+        emitReady();
+        FileReport& report = reports.emplace_back();
+        string& out = report.out;  // this file's report
+        string& err = report.err;
+        prompts.WriteTo(err);
         const QString& given = request.files[n];
         const string shown = ShownName(given);
         const QString file = SystemName(given);
@@ -382,22 +449,34 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
             continue;
         }
         if (!request.dryRun) {
-            // Success is the file holding the bytes the editor meant to write.
-            const bool saved = editor->Save();
-            const ImageBytes written = ReadImageBytes(file);
-            if (!saved || !written.ok || written.bytes != result) {
-                err += string(kProgram) + ": " + shown + ": the editor could not write it" +
-                       (saved ? "; the file does not hold what was written\n" : "; it is left as it was\n");
+            // The bytes that the editor's Save would write, staged for the batch's one wait for
+            // the disk; told once the batch is committed.
+            try {
+                batch.Stage(file, result);
+            } catch (const std::exception&) {
+                err += string(kProgram) + ": " + shown + ": the editor could not write it; it is left as it was\n";
                 status = WorseStatus(status, 2);
                 continue;
             }
+            if (batch.size() == 1) batchAge.start();
+            report.waiting = true;
+            report.staged = batch.size() - 1;
+            report.file = file;
+            report.shown = shown;
+            report.original = original.bytes;
+            report.result = result;
+            if (batch.size() >= kBatchFiles || batch.StagedBytes() >= kBatchBytes) commit();
+            continue;
         }
         if (request.quiet) continue;
         const std::vector<string> changes = AppliedChanges(original.bytes, result, shown, named);
-        out += shown + (request.dryRun ? ": would be written (" : ": written (") + std::to_string(changes.size()) +
+        out += shown + ": would be written (" + std::to_string(changes.size()) +
                (changes.size() == 1 ? " change)\n" : " changes)\n");
         for (const string& line : changes) out += "  " + line + "\n";
     }
+    prompts.WriteTo(err);
+    commit();
+    emitReady();
     return status;
 }
 
