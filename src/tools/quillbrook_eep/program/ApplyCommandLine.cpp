@@ -15,7 +15,8 @@ using std::string;
 
 QList<QCommandLineOption> ApplyOptions() {
     return {QCommandLineOption(QStringLiteral("dry-run")),
-            QCommandLineOption(QStringList{QStringLiteral("q"), QStringLiteral("quiet")})};
+            QCommandLineOption(QStringList{QStringLiteral("q"), QStringLiteral("quiet")}),
+            QCommandLineOption(QStringList{QStringLiteral("j"), QStringLiteral("jobs")}, QString(), QStringLiteral("N"))};
 }
 
 namespace {
@@ -55,6 +56,12 @@ int ApplyCommandLine(const QCommandLineParser& parser, string& out, string& err,
     for (const QString& file : operands) request.files.push_back(file);
     request.dryRun = parser.isSet(QStringLiteral("dry-run"));
     request.quiet = parser.isSet(QStringLiteral("quiet"));
+    if (parser.isSet(QStringLiteral("jobs"))) {
+        bool number = false;
+        const int jobs = parser.value(QStringLiteral("jobs")).toInt(&number);
+        if (!number || jobs < 1) return Usage(err, "-j takes the number of workers, 1 or more", "apply");
+        request.jobs = jobs;
+    }
     const string shownName = request.settingsName == QLatin1String("-") ? string("(standard input)")
                                                                          : ShownName(request.settingsName);
     const ImageBytes settings = ReadSettings(request.settingsName);

@@ -49,6 +49,7 @@ struct ApplyRequest {
     std::vector<QString> files;  // FILE... as given
     bool dryRun = false;
     bool quiet = false;
+    int jobs = 0;  // -j: the number of workers (helpers), each given a part of FILE...; 0: chosen
 };
 
 }  // namespace qb::eep
