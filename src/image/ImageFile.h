@@ -92,7 +92,8 @@ public:
     DurableBatch(const DurableBatch&) = delete;
     DurableBatch& operator=(const DurableBatch&) = delete;
 
-    // Throws as WriteImageLines does (the file is left untouched, nothing is staged for it).
+    // Throws as WriteImageLines does (the file is left untouched, nothing is staged for it); on
+    // Windows the bytes wait in memory, and what stands in the way is told by Commit.
     void Stage(const QString& path, const std::string& bytes);
     std::size_t size() const;
     std::size_t StagedBytes() const;

@@ -93,9 +93,10 @@ protected:
 
     // apply -j 2 over every file, with the signal sent once both workers have written files
     // (the first file of each half holds its new bytes), to the program or its whole group.
-    int ApplyAndKill(int signal, bool group) {
+    int ApplyAndKill(int signal, bool group, pid_t* started = nullptr) {
         const pid_t pid = Start(QStringList{"apply", "-q", "-j", "2", settings_} + files_);
         if (pid <= 0) return -1;
+        if (started) *started = pid;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
         while (qbtest::ReadBytes(files_[0]) != new_ || qbtest::ReadBytes(files_[kFiles / 2]) != new_) {
             if (std::chrono::steady_clock::now() > deadline) break;
@@ -173,10 +174,30 @@ TEST_F(ApplyWorkers, SeveralWorkersDoWhatOneDoes) {
     }
 }
 
+// A file named twice, and once more through a link, is written once: apply reads it again only
+// after its first write is on the disk, and then finds it unchanged.
+TEST_F(ApplyWorkers, AFileNamedAgainIsReadAfterItsWrite) {
+    const QString link = dir_.Path("images/link.eep");
+    ASSERT_EQ(::symlink("img000.eep", QFile::encodeName(link).constData()), 0);
+    const int status = Wait(Start({"apply", "-j", "1", settings_, files_[0], link, files_[0]}, "out.txt", "err.txt"));
+    EXPECT_EQ(status, 0) << qbtest::ReadBytes(dir_.Path("err.txt"));
+    const QString out = QString::fromStdString(qbtest::ReadBytes(dir_.Path("out.txt")));
+    QStringList verdicts;  // the report's lines about a file, without their changes
+    for (const QString& line : out.split('\n'))
+        if (!line.isEmpty() && !line.startsWith(' ')) verdicts << line.mid(line.lastIndexOf(':'));
+    EXPECT_EQ(verdicts.join('|').toStdString(), ": written (10 changes)|: unchanged|: unchanged") << out.toStdString();
+    EXPECT_EQ(qbtest::ReadBytes(files_[0]), new_);
+}
+
 // SIGTERM to the program: it passes it on to both workers, each ends between two files (a
 // replacement is never cut between its link and its rename), and the program ends with 143.
 TEST_F(ApplyWorkers, BySigtermToTheProgram) {
-    EXPECT_EQ(ApplyAndKill(SIGTERM, false), 128 + SIGTERM);
+    pid_t group = -1;
+    EXPECT_EQ(ApplyAndKill(SIGTERM, false, &group), 128 + SIGTERM);
+    // No worker outlives the program.
+    const bool left = ::killpg(group, 0) == 0;
+    if (left) ::killpg(group, SIGKILL);
+    EXPECT_FALSE(left) << "a worker still runs";
     const int changed = NewOnes();
     EXPECT_GT(changed, 0);
     EXPECT_LT(changed, kFiles) << "the run was not killed part-way";

@@ -357,6 +357,7 @@ int RunSetInHelper(const qb::eep::SetRequest& request, std::string&, std::string
     return RunInHelper("set", arguments, std::nullopt, err);
 }
 
+#ifndef _WIN32
 // How many workers share apply's files: -j, else one per core, but only where each has enough
 // files to pay for its start (about as much as 16 files' work). Never more than files.
 int Workers(const qb::eep::ApplyRequest& request) {
@@ -366,6 +367,7 @@ int Workers(const qb::eep::ApplyRequest& request) {
         request.jobs > 0 ? request.jobs : std::clamp(files / kFilesPerWorker, 1, std::max(1, QThread::idealThreadCount()));
     return std::max(1, std::min(wanted, files));
 }
+#endif
 
 // SETTINGS goes to the helper on its standard input, as read here (it may have been the
 // standard input itself). With several workers each gets a contiguous part of FILE... (on

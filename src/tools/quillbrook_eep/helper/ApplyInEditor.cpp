@@ -348,6 +348,10 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         string original;
         string result;
     };
+    // The file each FILE means (a link's target), where it exists: a file named twice, or once
+    // through a link, is read again only after its first write is committed, as without batches.
+    std::vector<QString> targets(request.files.size());
+    std::set<QString> stagedTargets;
     std::deque<FileReport> reports;
     DurableBatch batch;
     QElapsedTimer batchAge;
@@ -360,6 +364,7 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
     };
     const auto commit = [&] {
         const std::vector<std::exception_ptr> outcome = batch.Commit();
+        stagedTargets.clear();
         for (FileReport& r : reports) {
             if (!r.waiting) continue;
             r.waiting = false;
@@ -383,13 +388,14 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
     if (!request.dryRun) {
         // What a run killed between a link and its rename left beside the files goes first.
         std::set<QString> folders;
-        for (const QString& given : request.files)
-            if (const QFileInfo target(QFileInfo(SystemName(given)).canonicalFilePath()); !target.filePath().isEmpty())
-                folders.insert(target.absolutePath());
+        for (std::size_t n = 0; n < request.files.size(); ++n) {
+            targets[n] = QFileInfo(SystemName(request.files[n])).canonicalFilePath();
+            if (!targets[n].isEmpty()) folders.insert(QFileInfo(targets[n]).absolutePath());
+        }
         for (const QString& folder : folders) RemoveLeftTemporaries(folder);
     }
     for (std::size_t n = 0; n < request.files.size(); ++n) {
-        if (batch.size() > 0 && batchAge.hasExpired(kBatchTime)) commit();
+        if (batch.size() > 0 && (batchAge.hasExpired(kBatchTime) || stagedTargets.count(targets[n]))) commit();
         emitReady();
         FileReport& report = reports.emplace_back();
         string& out = report.out;  // this file's report
@@ -465,6 +471,7 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
             report.shown = shown;
             report.original = original.bytes;
             report.result = result;
+            stagedTargets.insert(targets[n]);
             if (batch.size() >= kBatchFiles || batch.StagedBytes() >= kBatchBytes) commit();
             continue;
         }
