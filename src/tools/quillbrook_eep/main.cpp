@@ -179,6 +179,10 @@ public:
         sigemptyset(&action.sa_mask);
         ::sigaction(SIGINT, &action, &int_);
         ::sigaction(SIGTERM, &action, &term_);
+        // A signal that the program was started to ignore (a background job's SIGINT) stays
+        // ignored, for it and for its workers.
+        if (int_.sa_handler == SIG_IGN) ::sigaction(SIGINT, &int_, nullptr);
+        if (term_.sa_handler == SIG_IGN) ::sigaction(SIGTERM, &term_, nullptr);
     }
     ~SignalsPassedOn() {
         ::sigaction(SIGINT, &int_, nullptr);
@@ -225,8 +229,17 @@ int RunWorkers(const QString& helper, const char* command, const std::vector<QSt
         err += std::string("quillbrook-eep: ") + command + ": " + qb::ShownFileName(helper) + " failed: " + why + "\n";
         status = qb::eep::WorseStatus(status, 2);
     };
-    // A helper that ends before it has read its input is no reason for this program to die.
+    // A helper that ends before it has read its input, or an output that is closed, is no reason
+    // for this program to die while its workers run; the workers themselves start with SIGPIPE's
+    // default action, as the program had it.
     void (*const previous)(int) = std::signal(SIGPIPE, SIG_IGN);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    if (previous != SIG_IGN) sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     for (std::size_t i = 0; i < parts.size() && !passedOn.Received(); ++i) {
         std::vector<QByteArray> bytes{qb::FileNameBytes(helper), QByteArray(command)};
         for (const QString& argument : parts[i]) bytes.push_back(qb::FileNameBytes(argument));
@@ -246,7 +259,7 @@ int RunWorkers(const QString& helper, const char* command, const std::vector<QSt
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, errs[1], STDERR_FILENO);
         pid_t pid = -1;
-        const int started = posix_spawn(&pid, helperArgv[0], &actions, nullptr, helperArgv.data(), environ);
+        const int started = posix_spawn(&pid, helperArgv[0], &actions, &attributes, helperArgv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
@@ -267,7 +280,7 @@ int RunWorkers(const QString& helper, const char* command, const std::vector<QSt
         WriteAllTo(in[1], input.data(), input.size());
         ::close(in[1]);
     }
-    std::signal(SIGPIPE, previous);
+    posix_spawnattr_destroy(&attributes);
 
     // The part whose output goes out as it comes: the first one not yet done.
     std::size_t current = 0;
@@ -338,6 +351,7 @@ int RunWorkers(const QString& helper, const char* command, const std::vector<QSt
             failed("ended by signal " + std::to_string(WIFSIGNALED(ended) ? WTERMSIG(ended) : 0));
         }
     }
+    std::signal(SIGPIPE, previous);
     // Parts that a signal kept from starting hold their files as they were.
     if (passedOn.Received()) status = qb::eep::WorseStatus(status, 128 + passedOn.Received());
     if (outputLost) {
