@@ -9,7 +9,8 @@ prints for the first of them, with other display slots, start behaviour and warn
 every file has something to change. Then, REPEAT rounds, the order rotating from round to round,
 each on fresh copies of the COUNT files (copying is not timed):
 
-  apply     quillbrook-eep apply SETTINGS FILE...          one process over all COUNT files
+  apply     quillbrook-eep apply -j 1 SETTINGS FILE...     one worker over all COUNT files
+  apply -j2 quillbrook-eep apply -j 2 SETTINGS FILE...     two workers, each over half of them
   apply1    quillbrook-eep apply SETTINGS FILE              one process, one file (ONE_REPEAT
                                                             times): the start that apply pays once
   set loop  for f in FILES; do quillbrook-eep set "$f" NAME=VALUE...; done
@@ -20,9 +21,10 @@ each on fresh copies of the COUNT files (copying is not timed):
   editor    bench/bench_editor BM_OpenSave (open of an image through the real main window,
             then a Save; Google Benchmark, several repetitions), with BM_OpenFullImage and
             BM_Save
-  floor     bench/durable_floor each and batch over the COUNT files: read each file, write the
-            same bytes to a temporary file, make it durable (one fdatasync per file, or one syncfs
-            for all), rename it over the file: the least a durable rewrite can cost
+  floor     bench/durable_floor each, batch and range over the COUNT files: read each file,
+            write the same bytes to a temporary file, make it durable (one fdatasync per file, one
+            syncfs for all, or apply's way: writeback started for 32 files, then fdatasync each),
+            rename it over the file: the least a durable rewrite can cost
 
 Checks that apply exits with 0 having written every file, and that the set loop leaves each of its
 files with the same bytes as apply. Also times one set process with the whole argument list
@@ -167,9 +169,9 @@ def main():
             f.write(settings_text(shown))
         set_args = set_arguments(settings_text(shown))
 
-        def run_apply():
+        def run_apply(jobs=1):
             fresh()
-            command = [tool, "apply", settings, *files]
+            command = [tool, "apply", "-j", str(jobs), settings, *files]
             wall, cpu, proc = timed(command, stdout=subprocess.PIPE)
             must(command, proc)
             written = sum(1 for line in proc.stdout.splitlines() if re.search(r": written \(\d+ changes?\)$", line))
@@ -191,7 +193,7 @@ def main():
             walls, cpus = [], []
             for _ in range(ONE_REPEAT):
                 fresh(names[:1])
-                command = [tool, "apply", settings, files[0]]
+                command = [tool, "apply", "-j", "1", settings, files[0]]
                 w, c, proc = timed(command)
                 must(command, proc)
                 walls.append(w)
@@ -215,9 +217,10 @@ def main():
             raise SystemExit(f"set and apply differ on {len(differ)} files, e.g. {differ[0]}")
         run_apply_one()
 
-        measures = {"apply": run_apply, "apply1": run_apply_one, "set loop": run_set_loop,
-                    "editor": lambda: editor_figures(bench_editor), "floor each": lambda: run_floor("each"),
-                    "floor batch": lambda: run_floor("batch")}
+        measures = {"apply": run_apply, "apply -j2": lambda: run_apply(2), "apply1": run_apply_one,
+                    "set loop": run_set_loop, "editor": lambda: editor_figures(bench_editor),
+                    "floor each": lambda: run_floor("each"), "floor batch": lambda: run_floor("batch"),
+                    "floor range": lambda: run_floor("range")}
         results = {name: [] for name in measures}
         order = list(measures)
         for i in range(repeat):
@@ -235,6 +238,7 @@ def main():
 
     med = lambda values, k: statistics.median(v[k] for v in values)
     apply_wall, apply_cpu = med(results["apply"], 0), med(results["apply"], 1)
+    apply2_wall, apply2_cpu = med(results["apply -j2"], 0), med(results["apply -j2"], 1)
     one_wall, one_cpu = med(results["apply1"], 0), med(results["apply1"], 1)
     scale = count / set_count
     loop_wall, loop_cpu = med(results["set loop"], 0) * scale, med(results["set loop"], 1) * scale
@@ -245,6 +249,7 @@ def main():
     open_save_wall, open_save_cpu = med(editor["BM_OpenSave"], 0), med(editor["BM_OpenSave"], 1)
     each_wall, each_cpu = med(results["floor each"], 0), med(results["floor each"], 1)
     batch_wall, batch_cpu = med(results["floor batch"], 0), med(results["floor batch"], 1)
+    range_wall, range_cpu = med(results["floor range"], 0), med(results["floor range"], 1)
     marginal_wall = (apply_wall - one_wall) / (count - 1)
     marginal_cpu = (apply_cpu - one_cpu) / (count - 1)
 
@@ -256,9 +261,11 @@ def main():
     print("|---|---|---|---|---|")
     ms = lambda s: f"{s * 1000:.0f} ms" if s >= 1 else f"{s * 1000:.1f} ms"
     per = lambda s: f"{s * 1000:.2f} ms"
-    print(f"| `apply SETTINGS FILE...`, one process, {count} files | {ms(apply_wall)} | {ms(apply_cpu)} | "
+    print(f"| `apply -j 1 SETTINGS FILE...`, one worker, {count} files | {ms(apply_wall)} | {ms(apply_cpu)} | "
           f"{per(apply_wall / count)} | {per(apply_cpu / count)} |")
-    print(f"| `apply SETTINGS FILE`, one process, one file | {ms(one_wall)} | {ms(one_cpu)} | | |")
+    print(f"| `apply -j 2 SETTINGS FILE...`, two workers, {count} files | {ms(apply2_wall)} | {ms(apply2_cpu)} | "
+          f"{per(apply2_wall / count)} | {per(apply2_cpu / count)} |")
+    print(f"| `apply -j 1 SETTINGS FILE`, one process, one file | {ms(one_wall)} | {ms(one_cpu)} | | |")
     print(f"| apply, each file beyond the first ((all - one) / {count - 1}) | | | {per(marginal_wall)} | "
           f"{per(marginal_cpu)} |")
     print(f"| loop of `set FILE NAME=VALUE...`, {set_count} files measured, scaled to {count} | {ms(loop_wall)} | "
@@ -270,15 +277,20 @@ def main():
           f"{ms(each_cpu)} | {per(each_wall / count)} | {per(each_cpu / count)} |")
     print(f"| durable floor, one sync per batch (`durable_floor batch`), {count} files | {ms(batch_wall)} | "
           f"{ms(batch_cpu)} | {per(batch_wall / count)} | {per(batch_cpu / count)} |")
+    print(f"| durable floor, apply's sync per 32 files (`durable_floor range`), {count} files | {ms(range_wall)} | "
+          f"{ms(range_cpu)} | {per(range_wall / count)} | {per(range_cpu / count)} |")
     print(f"| one `set` process, all {len(set_args)} arguments | {ms(med(full_set, 0))} | {ms(med(full_set, 1))} | | |")
     print(f"| one `set` process, one argument | {ms(med(one_set, 0))} | {ms(med(one_set, 1))} | | |")
     print()
-    print(f"set loop / apply: wall {loop_wall / apply_wall:.1f}, CPU {loop_cpu / apply_cpu:.1f} (goal: at least 25)")
+    print(f"set loop / apply: one worker: wall {loop_wall / apply_wall:.1f}, CPU {loop_cpu / apply_cpu:.1f}; "
+          f"two workers: wall {loop_wall / apply2_wall:.1f}, CPU {loop_cpu / apply2_cpu:.1f} (goal: at least 25)")
     print(f"apply per image / editor open + Save: wall {apply_wall / count / open_save_wall:.2f}, "
           f"CPU {apply_cpu / count / open_save_cpu:.2f}; each file beyond the first: wall "
           f"{marginal_wall / open_save_wall:.2f}, CPU {marginal_cpu / open_save_cpu:.2f} (goal: at most 2)")
-    print(f"apply per image / durable floor, one sync per batch: wall {apply_wall / batch_wall:.1f} (goal: at most 4); "
-          f"one sync per file: wall {apply_wall / each_wall:.2f}")
+    print(f"apply per image / durable floor, one sync per batch: one worker: wall {apply_wall / batch_wall:.1f}, "
+          f"two workers: wall {apply2_wall / batch_wall:.1f} (goal: at most 4); one sync per file: one worker: wall "
+          f"{apply_wall / each_wall:.2f}, two workers: wall {apply2_wall / each_wall:.2f}; apply's sync per 32 files: "
+          f"one worker: wall {apply_wall / range_wall:.1f}, two workers: wall {apply2_wall / range_wall:.1f}")
 
 
 if __name__ == "__main__":

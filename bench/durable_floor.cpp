@@ -5,14 +5,19 @@
 //   each   one fdatasync per file, before its rename (every file waits for the disk alone);
 //   batch  the temporary files of all files written first, then one syncfs for the batch, then
 //          the renames (the files share one wait for the disk).
+//   range  as batch, but the wait is shared the way quillbrook's DurableBatch shares it: the
+//          writeback of every temporary file started (sync_file_range), then one fdatasync per
+//          file, of which the first waits for all and the others find their data on the disk
+//          (syncfs also waits for every other program's data on the file system).
 // Prints the wall and CPU time of the whole run and per file (bench_eep_apply.py sets apply
 // against them).
 //
-// Usage: durable_floor each|batch FILE...
+// Usage: durable_floor each|batch|range FILE...
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -66,8 +71,8 @@ void Replace(const std::string& temporary, const std::string& path) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if ((mode != "each" && mode != "batch") || argc < 3) {
-        std::fprintf(stderr, "usage: durable_floor each|batch FILE...\n");
+    if ((mode != "each" && mode != "batch" && mode != "range") || argc < 3) {
+        std::fprintf(stderr, "usage: durable_floor each|batch|range FILE...\n");
         return 2;
     }
     const std::vector<std::string> files(argv + 2, argv + argc);
@@ -79,6 +84,23 @@ int main(int argc, char** argv) {
             if (::fdatasync(fd) != 0) Fail(temporary);
             ::close(fd);
             Replace(temporary, path);
+        }
+    } else if (mode == "range") {
+        // In batches of 32 files, as apply commits them (QB_FLOOR_BATCH: another size).
+        const char* size = std::getenv("QB_FLOOR_BATCH");
+        const std::size_t batch = size ? std::max(1ul, std::strtoul(size, nullptr, 10)) : 32;
+        for (std::size_t first = 0; first < files.size(); first += batch) {
+            const std::size_t end = std::min(files.size(), first + batch);
+            std::vector<std::string> temporaries(end - first);
+            std::vector<int> handles(end - first);
+            for (std::size_t i = first; i < end; ++i)
+                handles[i - first] = WriteTemporary(files[i], ReadAll(files[i]), temporaries[i - first]);
+            for (const int fd : handles) ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+            for (std::size_t i = 0; i < handles.size(); ++i) {
+                if (::fdatasync(handles[i]) != 0) Fail(temporaries[i]);
+                ::close(handles[i]);
+            }
+            for (std::size_t i = first; i < end; ++i) Replace(temporaries[i - first], files[i]);
         }
     } else {
         std::vector<std::string> temporaries(files.size());

@@ -5,12 +5,16 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 #ifndef _WIN32
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <csignal>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -120,45 +124,115 @@ QString SaveTarget(const QString& path) {
 }
 
 // A free temporary name beside the file: never one that ends in ".eep", so that a file left
-// behind by a killed save is not listed as an image.
+// behind by a killed save is not listed as an image. It carries the writing process's number, so
+// that RemoveLeftTemporaries can tell a name left by an ended process from one in use.
 QString TemporaryNameBeside(const QString& path) {
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString name = path + QLatin1Char('.');
+    QString name = path + QStringLiteral(".~") + QString::number(::getpid()) + QLatin1Char('.');
     for (int i = 0; i < 6; ++i) name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
     return name;
 }
 
-// Replaces the file with the bytes in one step: they go to an unnamed file in the same folder,
-// which gets a name only once every byte is written and synced, and then takes the file's
-// place by a rename. Where the file system has no unnamed files, a temporary named one is used.
-// Throws as WriteImageLines says.
-void ReplaceFile(const QString& name, const std::string& bytes) {
-    const QString path = SaveTarget(name);
-    const QByteArray folder = Native(FolderOf(path));
-    const QByteArray native = Native(path);
-    QByteArray named;  // the temporary file's name, once it has one
-#ifdef O_TMPFILE
-    int handle = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-#else
-    int handle = -1;
+// The writing process's number in a name that TemporaryNameBeside made ("NAME.~PID.XXXXXX"),
+// else 0.
+pid_t TemporaryNameOwner(std::string_view name) {
+    if (name.size() < 10) return 0;
+    const std::string_view random = name.substr(name.size() - 6);
+    if (!std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        return 0;
+    if (name[name.size() - 7] != '.') return 0;
+    name.remove_suffix(7);
+    const std::size_t mark = name.rfind(".~");
+    if (mark == std::string_view::npos || mark == 0 || mark + 2 == name.size()) return 0;
+    long long pid = 0;
+    for (const char c : name.substr(mark + 2)) {
+        if (c < '0' || c > '9' || pid > 1'000'000'000) return 0;
+        pid = pid * 10 + (c - '0');
+    }
+    return static_cast<pid_t>(pid);
+}
+
+// Holds back the signals that end a process by default (and that apply's callers send) for the
+// short step in which a finished file has a temporary name, so that such a signal never leaves
+// that name behind: it arrives once the rename is done.
+class EndingSignalsHeld {
+public:
+    EndingSignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&held, signal);
+        ::pthread_sigmask(SIG_BLOCK, &held, &before_);
+    }
+    ~EndingSignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+    EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+private:
+    sigset_t before_{};
+};
 #endif
-    if (handle < 0) {
-        for (int attempt = 0; attempt < 100 && handle < 0; ++attempt) {
-            named = Native(TemporaryNameBeside(path));
-            handle = ::open(named.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
-            if (handle < 0 && errno != EEXIST) break;
+
+}  // namespace
+
+#ifndef _WIN32
+// A file whose new bytes wait in a temporary file: unnamed (O_TMPFILE) where the file system has
+// such files, else under a temporary name from the start.
+struct DurableBatch::Staged {
+    QString name;         // as given, for the messages
+    QString targetPath;   // the file replaced: a symbolic link's target
+    QByteArray target;    // the same as the system takes it
+    QByteArray folder;    // its folder
+    QByteArray named;     // the temporary file's name, once it has one
+    int handle = -1;
+    bool replacing = false;
+
+    // Closes the temporary file and removes its name: the file stays as it was.
+    void Drop() {
+        if (handle >= 0) ::close(handle);
+        handle = -1;
+        if (!named.isEmpty()) ::unlink(named.constData());
+        named.clear();
+    }
+};
+
+DurableBatch::DurableBatch() = default;
+
+DurableBatch::~DurableBatch() {
+    for (Staged& file : staged_) file.Drop();
+}
+
+std::size_t DurableBatch::size() const { return staged_.size(); }
+std::size_t DurableBatch::StagedBytes() const { return bytes_; }
+
+void DurableBatch::Stage(const QString& name, const std::string& bytes) {
+    Staged file;
+    file.name = name;
+    const QString path = SaveTarget(name);
+    file.targetPath = path;
+    file.target = Native(path);
+    file.folder = Native(FolderOf(path));
+#ifdef O_TMPFILE
+    file.handle = ::open(file.folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#endif
+    if (file.handle < 0) {
+        for (int attempt = 0; attempt < 100 && file.handle < 0; ++attempt) {
+            file.named = Native(TemporaryNameBeside(path));
+            file.handle = ::open(file.named.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+            if (file.handle < 0 && errno != EEXIST) break;
         }
-        if (handle < 0) throw FileCreateError(FileNameText(name));
+        if (file.handle < 0) {
+            file.named.clear();
+            throw FileCreateError(FileNameText(name));
+        }
     }
     const auto fail = [&](const AppError& error) {
-        ::close(handle);
-        if (!named.isEmpty()) ::unlink(named.constData());
+        file.Drop();
         throw error;
     };
     struct stat old {};
-    const bool replacing = ::stat(native.constData(), &old) == 0;
-    if (replacing) {
-        const Ownership kept = TakeOverOwnerAndMode(handle, path);
+    file.replacing = ::stat(file.target.constData(), &old) == 0;
+    if (file.replacing) {
+        const Ownership kept = TakeOverOwnerAndMode(file.handle, path);
         if (!kept.ownerKept || !kept.groupKept)
             fail(OwnershipNotKeptError(FileNameText(name), kept.ownerKept ? std::string() : UserName(kept.owner).toStdString(),
                                        kept.groupKept ? std::string() : GroupName(kept.group).toStdString()));
@@ -166,42 +240,181 @@ void ReplaceFile(const QString& name, const std::string& bytes) {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        const ssize_t written = ::write(handle, data, left);
+        const ssize_t written = ::write(file.handle, data, left);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) fail(FileCreateError(FileNameText(name)));
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    if (::fsync(handle) != 0) fail(FileCreateError(FileNameText(name)));
-    if (named.isEmpty()) {
-        // A new name is linked to the finished file directly; an existing one is replaced by a
-        // rename from a temporary name.
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(handle);
-        if (!replacing && ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, native.constData(), AT_SYMLINK_FOLLOW) == 0) {
-            ::close(handle);
-            return;
-        }
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            named = Native(TemporaryNameBeside(path));
-            if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, named.constData(), AT_SYMLINK_FOLLOW) == 0) break;
-            const bool taken = errno == EEXIST;
-            named.clear();
-            if (!taken) break;
-        }
-        if (named.isEmpty()) fail(FileCreateError(FileNameText(name)));
-    }
-    if (::close(handle) != 0) {
-        ::unlink(named.constData());
-        throw FileCreateError(FileNameText(name));
-    }
-    if (::rename(named.constData(), native.constData()) != 0) {
-        ::unlink(named.constData());
-        throw FileCreateError(FileNameText(name));
-    }
+    staged_.push_back(std::move(file));
+    bytes_ += bytes.size();
 }
-#endif
+
+std::vector<std::exception_ptr> DurableBatch::Commit() {
+    std::vector<Staged> files = std::move(staged_);
+    staged_.clear();
+    bytes_ = 0;
+    std::vector<std::exception_ptr> outcome(files.size());
+    const auto fail = [&](std::size_t i) {
+        files[i].Drop();
+        outcome[i] = std::make_exception_ptr(FileCreateError(FileNameText(files[i].name)));
+    };
+    // One wait for the disk: the writeback of every file is started first, so that the
+    // fdatasync of the first file waits for the data of all of them and the journal commit that
+    // it forces carries every file's allocation; the later ones find their data on the disk.
+    // (Measured against syncfs, which also waits for every other program's data on the file
+    // system: docs/performance.md.)
+    if (files.size() > 1) {
+        for (Staged& file : files) (void)::sync_file_range(file.handle, 0, 0, SYNC_FILE_RANGE_WRITE);
+    }
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (::fdatasync(files[i].handle) != 0) fail(i);
+
+    std::vector<QByteArray> folders;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        Staged& file = files[i];
+        if (file.handle < 0) continue;
+        const EndingSignalsHeld held;
+        if (file.named.isEmpty()) {
+            // A new name is linked to the finished file directly; an existing one is replaced by
+            // a rename from a temporary name.
+            const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.handle);
+            if (!file.replacing &&
+                ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, file.target.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                ::close(file.handle);
+                file.handle = -1;
+                folders.push_back(file.folder);
+                continue;
+            }
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                file.named = Native(TemporaryNameBeside(file.targetPath));
+                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, file.named.constData(), AT_SYMLINK_FOLLOW) == 0) break;
+                const bool taken = errno == EEXIST;
+                file.named.clear();
+                if (!taken) break;
+            }
+            if (file.named.isEmpty()) {
+                fail(i);
+                continue;
+            }
+        }
+        const int closed = ::close(file.handle);
+        file.handle = -1;
+        if (closed != 0 || ::rename(file.named.constData(), file.target.constData()) != 0) {
+            fail(i);
+            continue;
+        }
+        file.named.clear();
+        folders.push_back(file.folder);
+    }
+    // The renames made durable: each folder synced once. A file system that cannot sync a folder
+    // (some network file systems) has the renames as durable as it makes them.
+    std::sort(folders.begin(), folders.end());
+    folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+    for (const QByteArray& folder : folders) {
+        const int handle = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (handle < 0) continue;
+        (void)::fsync(handle);
+        ::close(handle);
+    }
+    return outcome;
+}
+
+namespace {
+
+// Whether the process runs (or may: another user's is not asked further). A killed process
+// that its parent has not yet waited for (a zombie) has ended.
+bool ProcessRuns(pid_t pid) {
+    if (::kill(pid, 0) != 0) return errno != ESRCH;
+    const QByteArray stat = "/proc/" + QByteArray::number(pid) + "/stat";
+    const int handle = ::open(stat.constData(), O_RDONLY | O_CLOEXEC);
+    if (handle < 0) return true;
+    char text[512];
+    const ssize_t got = ::read(handle, text, sizeof text - 1);
+    ::close(handle);
+    if (got <= 0) return true;
+    // "PID (NAME) STATE ...": the name may hold anything, so the state follows its last ")".
+    const std::string_view line(text, static_cast<std::size_t>(got));
+    const std::size_t close = line.rfind(')');
+    return close == std::string_view::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
+}
 
 }  // namespace
+
+void RemoveLeftTemporaries(const QString& folder) {
+    DIR* entries = ::opendir(Native(folder).constData());
+    if (!entries) return;
+    const QByteArray prefix = Native(folder) + '/';
+    while (const dirent* entry = ::readdir(entries)) {
+        const pid_t owner = TemporaryNameOwner(entry->d_name);
+        if (owner <= 0 || owner == ::getpid()) continue;
+        if (ProcessRuns(owner)) continue;
+        ::unlink((prefix + entry->d_name).constData());
+    }
+    ::closedir(entries);
+}
+
+#else
+struct DurableBatch::Staged {
+    QString path;
+    std::string bytes;
+};
+
+DurableBatch::DurableBatch() = default;
+DurableBatch::~DurableBatch() = default;
+std::size_t DurableBatch::size() const { return staged_.size(); }
+std::size_t DurableBatch::StagedBytes() const { return bytes_; }
+
+void DurableBatch::Stage(const QString& path, const std::string& bytes) {
+    staged_.push_back({path, bytes});
+    bytes_ += bytes.size();
+}
+
+namespace {
+
+// One file through QSaveFile, which syncs and renames it in its commit.
+void SaveFile(const QString& path, const std::string& bytes) {
+    QSaveFile file(path);
+    // Unbuffered, so that every write reaches the file system at once and a short write (a full
+    // disk, for instance) is seen here rather than lost in a buffer that commit() flushes quietly.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw FileCreateError(FileNameText(path));
+    const char* data = bytes.data();
+    qint64 left = static_cast<qint64>(bytes.size());
+    while (left > 0) {
+        const qint64 written = file.write(data, left);
+        if (written <= 0) {
+            file.cancelWriting();
+            throw FileCreateError(FileNameText(path));
+        }
+        data += written;
+        left -= written;
+    }
+    if (!file.flush() || file.error() != QFileDevice::NoError || file.size() != static_cast<qint64>(bytes.size())) {
+        file.cancelWriting();
+        throw FileCreateError(FileNameText(path));
+    }
+    if (!file.commit()) throw FileCreateError(FileNameText(path));
+}
+
+}  // namespace
+
+std::vector<std::exception_ptr> DurableBatch::Commit() {
+    std::vector<Staged> files = std::move(staged_);
+    staged_.clear();
+    bytes_ = 0;
+    std::vector<std::exception_ptr> outcome(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        try {
+            SaveFile(files[i].path, files[i].bytes);
+        } catch (...) {
+            outcome[i] = std::current_exception();
+        }
+    }
+    return outcome;
+}
+
+void RemoveLeftTemporaries(const QString&) {}
+#endif
 
 Lines SplitImageText(std::string_view bytes) {
     const std::size_t nul = bytes.find('\0');
@@ -468,31 +681,9 @@ Lines ReadImageLines(const QString& path) {
 }
 
 void WriteImageLines(const QString& path, const Lines& lines) {
-    const std::string bytes = JoinImageLines(lines);
-#ifndef _WIN32
-    ReplaceFile(path, bytes);
-#else
-    QSaveFile file(path);
-    // Unbuffered, so that every write reaches the file system at once and a short write (a full
-    // disk, for instance) is seen here rather than lost in a buffer that commit() flushes quietly.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) throw FileCreateError(FileNameText(path));
-    const char* data = bytes.data();
-    qint64 left = static_cast<qint64>(bytes.size());
-    while (left > 0) {
-        const qint64 written = file.write(data, left);
-        if (written <= 0) {
-            file.cancelWriting();
-            throw FileCreateError(FileNameText(path));
-        }
-        data += written;
-        left -= written;
-    }
-    if (!file.flush() || file.error() != QFileDevice::NoError || file.size() != static_cast<qint64>(bytes.size())) {
-        file.cancelWriting();
-        throw FileCreateError(FileNameText(path));
-    }
-    if (!file.commit()) throw FileCreateError(FileNameText(path));
-#endif
+    DurableBatch batch;
+    batch.Stage(path, JoinImageLines(lines));
+    if (const std::exception_ptr error = batch.Commit().front()) std::rethrow_exception(error);
 }
 
 }  // namespace qb

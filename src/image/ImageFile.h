@@ -2,6 +2,9 @@
 // The image file as a list of lines. A line is a byte string: every byte value from 0x01 to
 // 0xFF survives reading and writing unchanged.
 #include <QString>
+#include <cstddef>
+#include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,5 +75,43 @@ Lines ReadImageLines(const QString& path);
 // would lose their access, which only an administrator could give back. Throws "Datei <name>
 // kann nicht erstellt werden" and leaves the existing file untouched on failure.
 void WriteImageLines(const QString& path, const Lines& lines);
+
+// Files replaced as WriteImageLines replaces one (it is a batch of one), with one wait for the
+// disk for all of them. Stage writes a file's new bytes to an unnamed temporary file beside it,
+// which takes over the old file's owner, group and mode and stays open; Commit makes every staged
+// file's bytes durable at once, then puts each in its file's place (link and rename) and syncs
+// each folder once. Every file's new bytes are durable before its rename, so after a crash or a
+// kill each file holds its old or its new bytes. A file that fails is left whole and told alone;
+// no temporary file stays behind (one killed in the step between link and rename keeps a name
+// that RemoveLeftTemporaries recognizes). On Windows each file is written by its own QSaveFile at
+// Commit.
+class DurableBatch {
+public:
+    DurableBatch();
+    ~DurableBatch();  // drops what is staged and not committed; the files stay as they are
+    DurableBatch(const DurableBatch&) = delete;
+    DurableBatch& operator=(const DurableBatch&) = delete;
+
+    // Throws as WriteImageLines does (the file is left untouched, nothing is staged for it); on
+    // Windows the bytes wait in memory, and what stands in the way is told by Commit.
+    void Stage(const QString& path, const std::string& bytes);
+    std::size_t size() const;
+    std::size_t StagedBytes() const;
+
+    // One outcome per staged file, in the order staged: none when the file now holds its new
+    // bytes, else the error WriteImageLines would have thrown (the file holds its old bytes).
+    // The batch is empty afterwards.
+    std::vector<std::exception_ptr> Commit();
+
+private:
+    struct Staged;
+    std::vector<Staged> staged_;
+    std::size_t bytes_ = 0;
+};
+
+// Removes the temporary files that a replacement killed between its link and its rename left
+// in the folder: only those whose writing process has ended (another one's may be in flight).
+// Nothing on Windows.
+void RemoveLeftTemporaries(const QString& folder);
 
 }  // namespace qb

@@ -155,6 +155,9 @@ TEST_P(SaveCrash, LeavesTheOldImageWholeAndNoOtherFile) {
     if (kp.at != KillAt::AtRename) {
         EXPECT_EQ(FolderEntries(dir.Root()), QStringList{"image.eep"}) << kp.name;
     }
+    // That name is one that apply removes before it writes into the folder (its process ended).
+    qb::RemoveLeftTemporaries(dir.Root());
+    EXPECT_EQ(FolderEntries(dir.Root()), QStringList{"image.eep"}) << kp.name;
 
     // Under a new name (Save As): no file of that name, and nothing else, appears. (A new name
     // may be linked to the finished file directly, with no rename to be killed at.)

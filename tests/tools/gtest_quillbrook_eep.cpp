@@ -688,7 +688,7 @@ TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
         {"diff", "Usage: quillbrook-eep diff [--json] FILE1 FILE2\nTry 'quillbrook-eep help diff' for more information.\n"},
         {"set", "Usage: quillbrook-eep set [--dry-run] [--json] [-o OUT] FILE NAME=VALUE...\n"
                 "Try 'quillbrook-eep help set' for more information.\n"},
-        {"apply", "Usage: quillbrook-eep apply [--dry-run] [--exit-code] [-q] [--json] SETTINGS FILE...\n"
+        {"apply", "Usage: quillbrook-eep apply [--dry-run] [--exit-code] [-q] [--json] [-j N] SETTINGS FILE...\n"
                   "Try 'quillbrook-eep help apply' for more information.\n"},
         {"names", "Usage: quillbrook-eep names [--json]\nTry 'quillbrook-eep help names' for more information.\n"},
         {"help", "Usage: quillbrook-eep help [COMMAND] | COMMAND --help | --help | --version\n"

@@ -4,7 +4,6 @@
 // The program is built twice from this file. quillbrook-eep itself needs Qt Core only, so that
 // show, check and diff start as fast as a Core program does; for set it runs its helper
 // quillbrook-eep-set, which carries the editor's main window (Qt Widgets) and does the work.
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,13 +22,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThread>
+#include <algorithm>
 
 #include "image/FileName.h"
+#include "tools/quillbrook_eep/program/Image.h"
 #ifdef _WIN32
 #include <QProcess>
 #else
 #include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -46,61 +49,25 @@ bool WriteAll(std::FILE* stream, const std::string& text) {
     return std::fflush(stream) == 0 && !std::ferror(stream);
 }
 
-#if !defined(QB_EEP_SET_HELPER) && !defined(_WIN32)
-// SIGINT and SIGTERM that reach the program while it waits for its helper go on to the helper,
-// which finishes the file in progress, reports and exits 130 or 143: a Ctrl+C in a terminal
-// reaches both, a `kill PID` only the program. Installed before the helper starts; a signal that
-// comes before its process id is known is sent on as soon as it is.
-class StopSignalForwarding {
-public:
-    StopSignalForwarding() {
-        helper_ = 0;
-        pending_ = 0;
-        struct sigaction action {};
-        action.sa_handler = Forward;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(SIGINT, &action, &previousInt_);
-        sigaction(SIGTERM, &action, &previousTerm_);
-    }
-    ~StopSignalForwarding() {
-        sigaction(SIGINT, &previousInt_, nullptr);
-        sigaction(SIGTERM, &previousTerm_, nullptr);
-        helper_ = 0;
-    }
-    StopSignalForwarding(const StopSignalForwarding&) = delete;
-    StopSignalForwarding& operator=(const StopSignalForwarding&) = delete;
-
-    // The helper that the signals go to from now on.
-    void To(pid_t helper) {
-        helper_ = helper;
-        if (const int signal = pending_.exchange(0); signal != 0) ::kill(helper, signal);
-    }
-
-private:
-    static void Forward(int signal) {
-        if (const pid_t helper = helper_.load(); helper > 0)
-            ::kill(helper, signal);
-        else
-            pending_ = signal;
-    }
-    static inline std::atomic<pid_t> helper_{0};
-    static inline std::atomic<int> pending_{0};
-    struct sigaction previousInt_ {};
-    struct sigaction previousTerm_ {};
-};
-#endif
-
 #ifndef QB_EEP_SET_HELPER
 // set and apply, run by the helper beside the program (or in the folder the installation puts
 // it in), on the same outputs; its exit status is the program's. The helper gets the standard
 // input, or, given, the bytes to read there instead (apply's SETTINGS, read once already).
-int RunInHelper(const char* command, const QStringList& arguments, const std::optional<std::string>& input,
-                std::string& err) {
-    static char name[] = "quillbrook-eep";
-    static char* argv[] = {name, nullptr};
-    static int argc = 1;
-    const QCoreApplication app(argc, argv);  // knows where the program lies
+// The Core application, which knows where the program lies, for as long as helpers run.
+class ProgramApplication {
+public:
+    ProgramApplication() : app_(argc_, argv_) {}
+
+private:
+    static inline char name_[] = "quillbrook-eep";
+    static inline char* argv_[] = {name_, nullptr};
+    static inline int argc_ = 1;
+    QCoreApplication app_;
+};
+
+// The helper beside the program, or in the folder the installation puts it in; nothing (and
+// why on err) when it is not installed. Asked while a ProgramApplication lives.
+std::optional<QString> HelperPath(const char* command, std::string& err) {
 #ifdef Q_OS_WIN
     const QString helperName = QStringLiteral("quillbrook-eep-set.exe");
 #else
@@ -112,8 +79,65 @@ int RunInHelper(const char* command, const QStringList& arguments, const std::op
     if (!QFileInfo(helper).isExecutable()) {
         err += std::string("quillbrook-eep: ") + command + " needs its helper " + helperName.toStdString() +
                ", which is not installed\n";
-        return 2;
+        return std::nullopt;
     }
+    return helper;
+}
+
+#ifndef _WIN32
+// SIGINT and SIGTERM that reach the program while its helpers run go on to them: each finishes
+// the file in progress, reports and exits 130 or 143. A Ctrl+C in a terminal reaches them all, a
+// `kill PID` only the program.
+// The workers that SIGINT and SIGTERM received by the program are passed on to, while they run;
+// the signal received last (0: none).
+const std::vector<pid_t>* g_workers = nullptr;
+volatile sig_atomic_t g_received = 0;
+
+void PassOn(int signal) {
+    g_received = signal;
+    if (const std::vector<pid_t>* workers = g_workers)
+        for (const pid_t pid : *workers)
+            if (pid > 0) ::kill(pid, signal);
+}
+
+// Passes SIGINT and SIGTERM on to every worker in the list (a pid of 0 or less is one not yet
+// started) for as long as it lives; the program then ends when its workers have ended.
+class SignalsPassedOn {
+public:
+    explicit SignalsPassedOn(const std::vector<pid_t>& workers) {
+        g_received = 0;
+        g_workers = &workers;
+        struct sigaction action {};
+        action.sa_handler = PassOn;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(SIGINT, &action, &int_);
+        ::sigaction(SIGTERM, &action, &term_);
+        // A signal that the program was started to ignore (a background job's SIGINT) stays
+        // ignored, for it and for its workers.
+        if (int_.sa_handler == SIG_IGN) ::sigaction(SIGINT, &int_, nullptr);
+        if (term_.sa_handler == SIG_IGN) ::sigaction(SIGTERM, &term_, nullptr);
+    }
+    ~SignalsPassedOn() {
+        ::sigaction(SIGINT, &int_, nullptr);
+        ::sigaction(SIGTERM, &term_, nullptr);
+        g_workers = nullptr;
+    }
+    SignalsPassedOn(const SignalsPassedOn&) = delete;
+    SignalsPassedOn& operator=(const SignalsPassedOn&) = delete;
+    int Received() const { return g_received; }
+
+private:
+    struct sigaction int_ {};
+    struct sigaction term_ {};
+};
+#endif
+
+int RunInHelper(const char* command, const QStringList& arguments, const std::optional<std::string>& input,
+                std::string& err) {
+    const ProgramApplication app;
+    const std::optional<QString> found = HelperPath(command, err);
+    if (!found) return 2;
+    const QString& helper = *found;
 #ifdef _WIN32
     QProcess process;
     process.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -147,11 +171,15 @@ int RunInHelper(const char* command, const QStringList& arguments, const std::op
     posix_spawn_file_actions_init(&actions);
     if (input) posix_spawn_file_actions_adddup2(&actions, toHelper[0], STDIN_FILENO);
     pid_t pid = -1;
-    StopSignalForwarding forwarding;
+    std::vector<pid_t> helpers{-1};
+    const SignalsPassedOn passedOn(helpers);
     const int started = posix_spawn(&pid, helperArgv[0], &actions, nullptr, helperArgv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (input) ::close(toHelper[0]);
-    if (started == 0) forwarding.To(pid);
+    if (started == 0) {
+        helpers[0] = pid;
+        if (passedOn.Received()) ::kill(pid, passedOn.Received());  // came while it started
+    }
     if (started != 0) {
         if (input) ::close(toHelper[1]);
         return failed(std::strerror(started));
@@ -182,6 +210,171 @@ int RunInHelper(const char* command, const QStringList& arguments, const std::op
 #endif
 }
 
+#ifndef _WIN32
+// Writes all of the bytes to the descriptor; false when it does not take them.
+bool WriteAllTo(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Runs one helper per part of the arguments at once, each with the input on its standard input.
+// The first part's output goes out as it comes; each later part's is held until every part
+// before it is done, so that the whole reads as one helper's over all parts would. The exit
+// status is the worst of the parts'.
+int RunWorkers(const QString& helper, const char* command, const std::vector<QStringList>& parts,
+               const std::string& input, std::string& err) {
+    struct Worker {
+        pid_t pid = -1;
+        int fds[2] = {-1, -1};      // its standard output and error output, read here
+        std::string held[2];        // what came while a part before it was still running
+    };
+    std::vector<Worker> workers(parts.size());
+    std::vector<pid_t> pids(parts.size(), -1);
+    const SignalsPassedOn passedOn(pids);
+    int status = 0;
+    const auto failed = [&](const std::string& why) {
+        err += std::string("quillbrook-eep: ") + command + ": " + qb::ShownFileName(helper) + " failed: " + why + "\n";
+        status = qb::eep::WorseStatus(status, 2);
+    };
+    // A helper that ends before it has read its input, or an output that is closed, is no reason
+    // for this program to die while its workers run; the workers themselves start with SIGPIPE's
+    // default action, as the program had it.
+    void (*const previous)(int) = std::signal(SIGPIPE, SIG_IGN);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    if (previous != SIG_IGN) sigaddset(&defaults, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    for (std::size_t i = 0; i < parts.size() && !passedOn.Received(); ++i) {
+        std::vector<QByteArray> bytes{qb::FileNameBytes(helper), QByteArray(command)};
+        for (const QString& argument : parts[i]) bytes.push_back(qb::FileNameBytes(argument));
+        std::vector<char*> helperArgv;
+        for (QByteArray& argument : bytes) helperArgv.push_back(argument.data());
+        helperArgv.push_back(nullptr);
+        int in[2] = {-1, -1}, out[2] = {-1, -1}, errs[2] = {-1, -1};
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(errs, O_CLOEXEC) != 0) {
+            failed(std::strerror(errno));
+            for (int fd : {in[0], in[1], out[0], out[1], errs[0], errs[1]})
+                if (fd >= 0) ::close(fd);
+            break;
+        }
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_adddup2(&actions, errs[1], STDERR_FILENO);
+        pid_t pid = -1;
+        const int started = posix_spawn(&pid, helperArgv[0], &actions, &attributes, helperArgv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(in[0]);
+        ::close(out[1]);
+        ::close(errs[1]);
+        if (started != 0) {
+            ::close(in[1]);
+            ::close(out[0]);
+            ::close(errs[0]);
+            failed(std::strerror(started));
+            break;
+        }
+        pids[i] = pid;
+        if (passedOn.Received()) ::kill(pid, passedOn.Received());  // came while it started
+        workers[i].pid = pid;
+        workers[i].fds[0] = out[0];
+        workers[i].fds[1] = errs[0];
+        // The helper reads all of its input before it writes anything.
+        WriteAllTo(in[1], input.data(), input.size());
+        ::close(in[1]);
+    }
+    posix_spawnattr_destroy(&attributes);
+
+    // The part whose output goes out as it comes: the first one not yet done.
+    std::size_t current = 0;
+    bool outputLost = false;
+    const auto pass = [&](int stream, const char* data, std::size_t size) {
+        if (!WriteAllTo(stream == 0 ? STDOUT_FILENO : STDERR_FILENO, data, size) && stream == 0) outputLost = true;
+    };
+    const auto done = [](const Worker& w) { return w.fds[0] < 0 && w.fds[1] < 0; };
+    const auto advance = [&] {
+        while (current < workers.size() && done(workers[current])) {
+            if (++current < workers.size()) {
+                for (int stream = 0; stream < 2; ++stream) {
+                    std::string& held = workers[current].held[stream];
+                    pass(stream, held.data(), held.size());
+                    held.clear();
+                }
+            }
+        }
+    };
+    advance();
+    for (;;) {
+        std::vector<pollfd> watched;
+        std::vector<std::pair<std::size_t, int>> whose;
+        for (std::size_t i = 0; i < workers.size(); ++i)
+            for (int stream = 0; stream < 2; ++stream)
+                if (workers[i].fds[stream] >= 0) {
+                    watched.push_back({workers[i].fds[stream], POLLIN, 0});
+                    whose.push_back({i, stream});
+                }
+        if (watched.empty()) break;
+        if (::poll(watched.data(), watched.size(), -1) < 0) {
+            if (errno == EINTR) continue;
+            failed(std::strerror(errno));
+            break;
+        }
+        for (std::size_t k = 0; k < watched.size(); ++k) {
+            if (!(watched[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            Worker& w = workers[whose[k].first];
+            const int stream = whose[k].second;
+            char chunk[64 * 1024];
+            const ssize_t got = ::read(w.fds[stream], chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) {
+                ::close(w.fds[stream]);
+                w.fds[stream] = -1;
+                continue;
+            }
+            if (whose[k].first == current)
+                pass(stream, chunk, static_cast<std::size_t>(got));
+            else
+                w.held[stream].append(chunk, static_cast<std::size_t>(got));
+        }
+        advance();
+    }
+    for (Worker& w : workers) {
+        for (int& fd : w.fds)
+            if (fd >= 0) ::close(fd);
+        if (w.pid <= 0) continue;
+        int ended = 0;
+        while (::waitpid(w.pid, &ended, 0) < 0) {
+            if (errno != EINTR) break;
+        }
+        if (WIFEXITED(ended)) {
+            status = qb::eep::WorseStatus(status, WEXITSTATUS(ended));
+        } else if (WIFSIGNALED(ended) && WTERMSIG(ended) == passedOn.Received()) {
+            status = qb::eep::WorseStatus(status, 128 + WTERMSIG(ended));  // as a shell tells it
+        } else {
+            failed("ended by signal " + std::to_string(WIFSIGNALED(ended) ? WTERMSIG(ended) : 0));
+        }
+    }
+    std::signal(SIGPIPE, previous);
+    // Parts that a signal kept from starting hold their files as they were.
+    if (passedOn.Received()) status = qb::eep::WorseStatus(status, 128 + passedOn.Received());
+    if (outputLost) {
+        err += std::string("quillbrook-eep: cannot write the output: ") + std::strerror(EPIPE) + "\n";
+        status = qb::eep::WorseStatus(status, 2);
+    }
+    return status;
+}
+#endif
+
 int RunSetInHelper(const qb::eep::SetRequest& request, std::string&, std::string& err) {
     QStringList arguments;
     if (request.dryRun) arguments << QStringLiteral("--dry-run");
@@ -192,15 +385,45 @@ int RunSetInHelper(const qb::eep::SetRequest& request, std::string&, std::string
     return RunInHelper("set", arguments, std::nullopt, err);
 }
 
+#ifndef _WIN32
+// How many workers share apply's files: -j, else one per core, but only where each has enough
+// files to pay for its start (about as much as 16 files' work). Never more than files.
+int Workers(const qb::eep::ApplyRequest& request) {
+    constexpr int kFilesPerWorker = 32;
+    const int files = static_cast<int>(request.files.size());
+    const int wanted =
+        request.jobs > 0 ? request.jobs : std::clamp(files / kFilesPerWorker, 1, std::max(1, QThread::idealThreadCount()));
+    return std::max(1, std::min(wanted, files));
+}
+#endif
+
 // SETTINGS goes to the helper on its standard input, as read here (it may have been the
-// standard input itself).
+// standard input itself). With several workers each gets a contiguous part of FILE... (on
+// Windows one helper does all).
 int RunApplyInHelper(const qb::eep::ApplyRequest& request, std::string&, std::string& err) {
-    QStringList arguments;
-    if (request.dryRun) arguments << QStringLiteral("--dry-run");
-    if (request.quiet) arguments << QStringLiteral("--quiet");
-    if (request.json) arguments << QStringLiteral("--json");
-    if (request.exitCode) arguments << QStringLiteral("--exit-code");
-    arguments << QStringLiteral("--") << QStringLiteral("-");
+    QStringList options;
+    if (request.dryRun) options << QStringLiteral("--dry-run");
+    if (request.quiet) options << QStringLiteral("--quiet");
+    if (request.json) options << QStringLiteral("--json");
+    if (request.exitCode) options << QStringLiteral("--exit-code");
+    options << QStringLiteral("--") << QStringLiteral("-");
+#ifndef _WIN32
+    const int workers = Workers(request);
+    if (workers > 1) {
+        std::vector<QStringList> parts;
+        const std::size_t files = request.files.size();
+        for (int i = 0; i < workers; ++i) {
+            QStringList part = options;
+            for (std::size_t n = files * i / workers; n < files * (i + 1) / workers; ++n) part << request.files[n];
+            parts.push_back(part);
+        }
+        const ProgramApplication app;
+        const std::optional<QString> helper = HelperPath("apply", err);
+        if (!helper) return 2;
+        return RunWorkers(*helper, "apply", parts, request.settingsBytes, err);
+    }
+#endif
+    QStringList arguments = options;
     for (const QString& file : request.files) arguments << file;
     return RunInHelper("apply", arguments, request.settingsBytes, err);
 }

@@ -1,10 +1,13 @@
 #include "tools/quillbrook_eep/helper/ApplyInEditor.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <deque>
+#include <exception>
 #include <set>
 
 #include "image/ImageFile.h"
@@ -327,39 +330,111 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
     ToolPrompts prompts(err, string());
     auto editor = std::make_unique<Session>(prompts);
     int status = 0;
-    // Each file's report goes out when the file is done, before the next one is started.
-    const auto report = [&](const FileReport& file, int fileStatus) {
-        status = WorseStatus(status, fileStatus);
-        EmitFileReport(file, request.json, request.quiet, out, err);
+    // The files are written in batches that share one wait for the disk (DurableBatch). A file's
+    // report waits until its batch is committed and the file read back, and the reports of the
+    // files after it wait with it, so that the report keeps the order of the FILE arguments;
+    // every other report goes out when its file is done, before the next one is started. A batch
+    // is committed after kBatchFiles files, kBatchBytes bytes or kBatchTime, whichever comes
+    // first, so that a slow disk still reports steadily.
+    constexpr std::size_t kBatchFiles = 32;
+    constexpr std::size_t kBatchBytes = 4 * 1024 * 1024;
+    constexpr qint64 kBatchTime = 250;  // ms since the batch's first file
+    struct Pending {
+        FileReport report;
+        int status = 0;
+        string messages;       // what the editor said of the file, told before its report
+        bool waiting = false;  // staged, not yet committed
+        std::size_t staged = 0;
+        QString path;
+        string original;
+        string result;
     };
+    std::deque<Pending> pending;
+    const auto emitReady = [&] {
+        while (!pending.empty() && !pending.front().waiting) {
+            const Pending& done = pending.front();
+            status = WorseStatus(status, done.status);
+            err += done.messages;
+            EmitFileReport(done.report, request.json, request.quiet, out, err);
+            pending.pop_front();
+        }
+    };
+    // What a file that holds its new bytes (or, in a dry run, would) reports; --exit-code makes
+    // it drift, told by the status alone.
+    const auto written = [&](Pending& file) {
+        file.report.verdict = request.dryRun ? "would be written" : "written";
+        // -q tells nothing of a written file: its changes, which cost show's reader twice, are
+        // not worked out.
+        if (!request.quiet) file.report.changes = AppliedChanges(file.original, file.result, file.report.file, named);
+        file.status = request.exitCode ? 1 : 0;
+    };
+    const auto failed = [](Pending& file, const char* verdict, const string& error) {
+        file.report.verdict = verdict;
+        file.report.error = error;
+        file.status = 2;
+    };
+    // The file each FILE means (a link's target), where it exists: a file named twice, or once
+    // through a link, is read again only after its first write is committed, as without batches.
+    std::vector<QString> targets(request.files.size());
+    std::set<QString> stagedTargets;
+    DurableBatch batch;
+    QElapsedTimer batchAge;
+    const auto commit = [&] {
+        const std::vector<std::exception_ptr> outcome = batch.Commit();
+        stagedTargets.clear();
+        for (Pending& file : pending) {
+            if (!file.waiting) continue;
+            file.waiting = false;
+            // Success is the file holding the bytes the editor meant to write.
+            const bool saved = !outcome[file.staged];
+            const ImageBytes now = saved ? ReadImageBytes(file.path) : ImageBytes();
+            if (!saved || !now.ok || now.bytes != file.result)
+                failed(file, "cannot write", string("the editor could not write it") +
+                                                 (saved ? "; the file does not hold what was written" : "; it is left as it was"));
+            else
+                written(file);
+        }
+        emitReady();
+    };
+    if (!request.dryRun) {
+        // What a run killed between a link and its rename left beside the files goes first.
+        std::set<QString> folders;
+        for (std::size_t n = 0; n < request.files.size(); ++n) {
+            targets[n] = QFileInfo(SystemName(request.files[n])).canonicalFilePath();
+            if (!targets[n].isEmpty()) folders.insert(QFileInfo(targets[n]).absolutePath());
+        }
+        for (const QString& folder : folders) RemoveLeftTemporaries(folder);
+    }
     for (std::size_t n = 0; n < request.files.size(); ++n) {
-        // A signal asks to stop: the files done are reported, the rest are not started.
+        // A signal asks to stop: the files done are reported (those staged once committed), the
+        // rest are not started.
         if (StopSignal() != 0) break;
+        if (batch.size() > 0 && (batchAge.hasExpired(kBatchTime) || stagedTargets.count(targets[n]))) commit();
+        emitReady();
+        Pending& file = pending.emplace_back();
+        prompts.WriteTo(file.messages);
         const QString& given = request.files[n];
-        FileReport file;
-        file.file = ShownName(given);
-        const string& shown = file.file;
-        const auto failed = [&](const char* verdict, const string& error) {
-            file.verdict = verdict;
-            file.error = error;
-            report(file, 2);
-        };
+        file.report.file = ShownName(given);
+        const string& shown = file.report.file;
         // A refusal of a setting is 1, of the whole file 3.
         const auto refused = [&](int fileStatus) {
-            file.verdict = "refused";
-            report(file, fileStatus);
+            file.report.verdict = "refused";
+            file.status = fileStatus;
+            emitReady();
         };
-        const QString path = SystemName(given);
+        file.path = SystemName(given);
+        const QString& path = file.path;
         const ImageBytes original = ReadImageBytes(path);
         if (!original.ok) {
-            failed("cannot open", "cannot open: " + original.error);
+            failed(file, "cannot open", "cannot open: " + original.error);
+            emitReady();
             continue;
         }
         // A file that the editor refuses never reaches it (an image of another device ends the
         // editor).
         const Image before = Analyse(original.bytes);
         if (const auto refusals = Refusals(before); !refusals.empty()) {
-            file.refusals.push_back({string(), "the editor refuses the file: " + refusals.front()->refusal});
+            file.report.refusals.push_back({string(), "the editor refuses the file: " + refusals.front()->refusal});
             refused(ExitStatusOf(Verdict::Refused));
             continue;
         }
@@ -367,7 +442,8 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         if (request.dryRun) {
             opened = QDir(scratch->path()).filePath(QString::number(n) + QLatin1Char('-') + QFileInfo(path).fileName());
             if (!WriteScratchCopy(opened, original.bytes)) {
-                failed("cannot write", "cannot make a scratch copy for --dry-run; nothing written");
+                failed(file, "cannot write", "cannot make a scratch copy for --dry-run; nothing written");
+                emitReady();
                 continue;
             }
         }
@@ -376,43 +452,51 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         prompts.ForFile(shown);
         prompts.ShowPathAs(opened, given);
         if (!editor->Open(opened)) {
-            file.refusals.push_back({string(), "the editor refuses the file"});
+            file.report.refusals.push_back({string(), "the editor refuses the file"});
             refused(ExitStatusOf(Verdict::Refused));
             continue;
         }
-        file.refusals = FileRun(*editor, state).BringToState();
-        if (!file.refusals.empty()) {
+        file.report.refusals = FileRun(*editor, state).BringToState();
+        if (!file.report.refusals.empty()) {
             refused(1);
             continue;
         }
-        const string result = editor->BytesToSave();
-        if (result == original.bytes) {
+        file.original = original.bytes;
+        file.result = editor->BytesToSave();
+        if (file.result == file.original) {
             // The same bytes need no write: the file stays as it is, with its time stamp.
-            file.verdict = "unchanged";
-            report(file, 0);
+            file.report.verdict = "unchanged";
+            emitReady();
             continue;
         }
         if (const QString why = WriteProblem(path); !why.isEmpty()) {
-            failed("cannot write", "cannot write: " + Utf8(why) + "; nothing written");
+            failed(file, "cannot write", "cannot write: " + Utf8(why) + "; nothing written");
+            emitReady();
             continue;
         }
-        if (!request.dryRun) {
-            // Success is the file holding the bytes the editor meant to write.
-            const bool saved = editor->Save();
-            const ImageBytes written = ReadImageBytes(path);
-            if (!saved || !written.ok || written.bytes != result) {
-                failed("cannot write", string("the editor could not write it") +
-                                           (saved ? "; the file does not hold what was written" : "; it is left as it was"));
-                continue;
-            }
+        if (request.dryRun) {
+            written(file);
+            emitReady();
+            continue;
         }
-        file.verdict = request.dryRun ? "would be written" : "written";
-        // -q tells nothing of a written file: its changes, which cost show's reader twice, are
-        // not worked out.
-        if (!request.quiet) file.changes = AppliedChanges(original.bytes, result, shown, named);
-        // --exit-code: a file written (or that would be) is drift, told by the status alone.
-        report(file, request.exitCode ? 1 : 0);
+        // The bytes that the editor's Save would write, staged for the batch's one wait for the
+        // disk; told once the batch is committed.
+        try {
+            batch.Stage(path, file.result);
+        } catch (const std::exception&) {
+            failed(file, "cannot write", "the editor could not write it; it is left as it was");
+            emitReady();
+            continue;
+        }
+        if (batch.size() == 1) batchAge.start();
+        file.waiting = true;
+        file.staged = batch.size() - 1;
+        stagedTargets.insert(targets[n]);
+        if (batch.size() >= kBatchFiles || batch.StagedBytes() >= kBatchBytes) commit();
     }
+    prompts.WriteTo(err);
+    commit();
+    emitReady();
     if (const int signal = StopSignal(); signal != 0) return 128 + signal;
     return status;
 }

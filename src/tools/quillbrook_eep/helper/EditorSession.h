@@ -45,7 +45,10 @@ inline string Utf8(const QString& text) { return qb::ShownFileName(text); }
 // file and the save dialog the output file. The About box is never shown.
 class ToolPrompts : public IPrompts {
 public:
-    ToolPrompts(string& err, string fileShown) : err_(err), fileShown_(std::move(fileShown)) {}
+    ToolPrompts(string& err, string fileShown) : err_(&err), fileShown_(std::move(fileShown)) {}
+
+    // Where the messages are printed from now on (apply keeps each file's error output apart).
+    void WriteTo(string& err) { err_ = &err; }
 
     // The file that messages are about from now on, as the user named it; the paths shown as
     // names are forgotten.
@@ -75,7 +78,7 @@ public:
             // The editor's own messages show a name as the program shows it.
             text.replace(QString::fromStdString(qb::ShownFileName(path)), name);
         }
-        err_ += string(kProgram) + ": " + fileShown_ + ": editor: " +
+        *err_ += string(kProgram) + ": " + fileShown_ + ": editor: " +
                 (request.title.isEmpty() ? string() : Utf8(request.title) + ": ") + Utf8(text) + "\n";
         return true;
     }
@@ -90,7 +93,7 @@ private:
         return taken;
     }
 
-    string& err_;
+    string* err_;
     string fileShown_;
     std::vector<std::pair<QString, QString>> shownAs_;
 };

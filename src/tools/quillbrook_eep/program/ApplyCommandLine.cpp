@@ -17,7 +17,8 @@ QList<QCommandLineOption> ApplyOptions() {
     return {QCommandLineOption(QStringLiteral("dry-run")),
             QCommandLineOption(QStringList{QStringLiteral("q"), QStringLiteral("quiet")}),
             QCommandLineOption(QStringLiteral("json")),
-            QCommandLineOption(QStringLiteral("exit-code"))};
+            QCommandLineOption(QStringLiteral("exit-code")),
+            QCommandLineOption(QStringList{QStringLiteral("j"), QStringLiteral("jobs")}, QString(), QStringLiteral("N"))};
 }
 
 namespace {
@@ -59,6 +60,12 @@ int ApplyCommandLine(const QCommandLineParser& parser, string& out, string& err,
     request.quiet = parser.isSet(QStringLiteral("quiet"));
     request.json = parser.isSet(QStringLiteral("json"));
     request.exitCode = parser.isSet(QStringLiteral("exit-code"));
+    if (parser.isSet(QStringLiteral("jobs"))) {
+        bool number = false;
+        const int jobs = parser.value(QStringLiteral("jobs")).toInt(&number);
+        if (!number || jobs < 1) return Usage(err, "-j takes the number of workers, 1 or more", "apply");
+        request.jobs = jobs;
+    }
     const string shownName = request.settingsName == QLatin1String("-") ? string("(standard input)")
                                                                          : ShownName(request.settingsName);
     const ImageBytes settings = ReadSettings(request.settingsName);

@@ -15,7 +15,7 @@ SYNOPSIS
     quillbrook-eep check [-q] [--all] [--json] FILE...
     quillbrook-eep diff [--json] FILE1 FILE2
     quillbrook-eep set [--dry-run] [--json] [-o OUT] FILE NAME=VALUE...
-    quillbrook-eep apply [--dry-run] [--exit-code] [-q] [--json] SETTINGS FILE...
+    quillbrook-eep apply [--dry-run] [--exit-code] [-q] [--json] [-j N] SETTINGS FILE...
     quillbrook-eep names [--json]
     quillbrook-eep help [COMMAND] | COMMAND --help | --help | --version
 
@@ -212,8 +212,17 @@ COMMANDS
         cannot be read or written is named on the standard error output, and the other
         files are done all the same. A written FILE replaces the old one in one
         piece and keeps its permissions, owner and group, as with set (a FILE whose owner or
-        group could not be kept is not written).
+        group could not be kept is not written). Its new bytes are on the disk before it
+        replaces the old file, so that after a crash or a kill each FILE holds its old or its
+        new bytes; apply makes many files durable at one wait for the disk, and reports a
+        file as written once it holds its new bytes.
         -q, --quiet  prints only refusals and errors.
+        -j, --jobs N shares the files among N workers (editors) that run at once, each with
+                     a contiguous part of FILE...: the same bytes as with one worker, the
+                     report in the order of FILE..., the exit status the highest of theirs;
+                     SIGINT and SIGTERM go to every worker. By default one worker per core,
+                     but one per 32 files at most (a worker's start costs about as much as
+                     16 files). On Windows one worker does all.
         --dry-run    writes nothing, ever, and prints the same, with "would be written" for
                      "written"; it meets what the real run meets (a file that cannot be
                      read or written, every refusal) with the same words and exit status.

@@ -51,6 +51,7 @@ struct ApplyRequest {
     bool quiet = false;
     bool json = false;  // each file's report as a JSON line
     bool exitCode = false;  // --exit-code: status 1 where a file is (or would be) written
+    int jobs = 0;  // -j: the number of workers (helpers), each given a part of FILE...; 0: chosen
 };
 
 }  // namespace qb::eep

@@ -1,0 +1,231 @@
+// quillbrook-eep apply with several workers: the same bytes, report and exit status as one; and
+// killed part-way over many files, as a service manager's SIGTERM or an out-of-memory kill of
+// the whole process group ends it: every file holds its old or its new bytes, and no temporary
+// file is left in the folder.
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/TempImage.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int kFiles = 300;
+
+std::string ExampleBytes(const char* name) { return qbtest::ReadBytes(QStringLiteral(QB_EXAMPLES_DIR "/") + name); }
+
+// The folder's entries, one line each (so that a failure shows them).
+std::string FolderEntries(const QString& folder) {
+    return QDir(folder)
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)
+        .join('\n')
+        .toStdString();
+}
+
+class ApplyWorkers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = ExampleBytes("typical.eep");
+        settings_ = QStringLiteral(QB_EXAMPLES_DIR "/wanted.settings");
+        ASSERT_TRUE(QDir(dir_.Root()).mkdir("images"));
+        // What apply makes of the image, learnt from one run over one file.
+        const QString probe = dir_.Write("probe.eep", old_);
+        ASSERT_EQ(Wait(Start({"apply", "-q", settings_, probe})), 0);
+        new_ = qbtest::ReadBytes(probe);
+        ASSERT_NE(new_, old_);
+        for (int i = 0; i < kFiles; ++i) {
+            const QString name = QStringLiteral("images/img%1.eep").arg(i, 3, 10, QLatin1Char('0'));
+            files_ << dir_.Write(name, old_);
+            names_ << QFileInfo(name).fileName();
+        }
+    }
+
+    // The program in a process group of its own, its output and error output into files beside
+    // the images (the same file where no other is named).
+    pid_t Start(const QStringList& arguments, const QString& out = "log.txt", const QString& err = QString()) {
+        std::vector<QByteArray> bytes{QByteArray(QB_EEP_BINARY)};
+        for (const QString& a : arguments) bytes.push_back(QFile::encodeName(a));
+        std::vector<char*> argv;
+        for (QByteArray& b : bytes) argv.push_back(b.data());
+        argv.push_back(nullptr);
+        const QByteArray outName = QFile::encodeName(dir_.Path(out));
+        const QByteArray errName = QFile::encodeName(dir_.Path(err));
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (err.isEmpty())
+            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        else
+            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        pid_t pid = -1;
+        const int started = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        return started == 0 ? pid : -1;
+    }
+
+    // The exit status, or 128 + the signal that ended it.
+    static int Wait(pid_t pid) {
+        int status = 0;
+        if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    // apply -j 2 over every file, with the signal sent once both workers have written files
+    // (the first file of each half holds its new bytes), to the program or its whole group.
+    int ApplyAndKill(int signal, bool group, pid_t* started = nullptr) {
+        const pid_t pid = Start(QStringList{"apply", "-q", "-j", "2", settings_} + files_);
+        if (pid <= 0) return -1;
+        if (started) *started = pid;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (qbtest::ReadBytes(files_[0]) != new_ || qbtest::ReadBytes(files_[kFiles / 2]) != new_) {
+            if (std::chrono::steady_clock::now() > deadline) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        if (group)
+            ::killpg(pid, signal);
+        else
+            ::kill(pid, signal);
+        return Wait(pid);
+    }
+
+    // Every file holds its old or its new bytes; how many hold the new ones.
+    int NewOnes() {
+        int changed = 0;
+        for (const QString& file : files_) {
+            const std::string bytes = qbtest::ReadBytes(file);
+            EXPECT_TRUE(bytes == old_ || bytes == new_) << file.toStdString() << " holds " << bytes.size() << " bytes";
+            changed += bytes == new_;
+        }
+        return changed;
+    }
+
+    qbtest::TempFolder dir_;
+    QString settings_;
+    QStringList files_;
+    QStringList names_;
+    std::string old_;
+    std::string new_;
+};
+
+// Files of every kind (written, unchanged, refused, missing) shared among three workers: the
+// report, the error output, the exit status and every file's bytes are those of one worker, with
+// as many workers as files or more asked for, and by default.
+TEST_F(ApplyWorkers, SeveralWorkersDoWhatOneDoes) {
+    const std::string refused = ExampleBytes("refused.eep");
+    const std::string changed = ExampleBytes("changed-on-save.eep");
+    const std::vector<std::string> kinds{old_, refused, "", changed, new_, old_, refused, changed, "", old_, old_};
+    QDir(dir_.Root()).mkdir("mixed");
+    const auto make = [&] {
+        QStringList files;
+        for (std::size_t i = 0; i < kinds.size(); ++i) {
+            const QString name = dir_.Path(QStringLiteral("mixed/f%1.eep").arg(i));
+            QFile::remove(name);
+            if (!kinds[i].empty()) dir_.Write(QStringLiteral("mixed/f%1.eep").arg(i), kinds[i]);
+            files << name;
+        }
+        return files;
+    };
+    struct Run {
+        int status;
+        std::string out, err;
+        std::vector<std::string> bytes;
+    };
+    const auto run = [&](const QStringList& options) {
+        const QStringList files = make();
+        Run r;
+        r.status = Wait(Start(QStringList{"apply"} + options + QStringList{settings_} + files, "out.txt", "err.txt"));
+        r.out = qbtest::ReadBytes(dir_.Path("out.txt"));
+        r.err = qbtest::ReadBytes(dir_.Path("err.txt"));
+        for (const QString& file : files) r.bytes.push_back(QFile::exists(file) ? qbtest::ReadBytes(file) : "(none)");
+        return r;
+    };
+    const Run one = run({"-j", "1"});
+    EXPECT_EQ(one.status, 3);  // a file the editor refuses, the highest of the files' statuses
+    EXPECT_NE(one.out.find("f10.eep: written ("), std::string::npos) << one.out;
+    EXPECT_NE(one.err.find("f8.eep: cannot open"), std::string::npos) << one.err;
+    for (const QStringList& options : {QStringList{"-j", "3"}, QStringList{"--jobs=11"}, QStringList{"-j", "40"}, QStringList{}}) {
+        const Run several = run(options);
+        const std::string how = options.join(' ').toStdString();
+        EXPECT_EQ(several.status, one.status) << how;
+        EXPECT_EQ(several.out, one.out) << how;
+        EXPECT_EQ(several.err, one.err) << how;
+        EXPECT_EQ(several.bytes, one.bytes) << how;
+    }
+}
+
+// A file named twice, and once more through a link, is written once: apply reads it again only
+// after its first write is on the disk, and then finds it unchanged.
+TEST_F(ApplyWorkers, AFileNamedAgainIsReadAfterItsWrite) {
+    const QString link = dir_.Path("images/link.eep");
+    ASSERT_EQ(::symlink("img000.eep", QFile::encodeName(link).constData()), 0);
+    const int status = Wait(Start({"apply", "-j", "1", settings_, files_[0], link, files_[0]}, "out.txt", "err.txt"));
+    EXPECT_EQ(status, 0) << qbtest::ReadBytes(dir_.Path("err.txt"));
+    const QString out = QString::fromStdString(qbtest::ReadBytes(dir_.Path("out.txt")));
+    QStringList verdicts;  // the report's verdicts, without the changes
+    for (const QString& line : out.split('\n'))
+        if (line.endsWith(QLatin1String("unchanged")) || line.contains(QLatin1String(": written (")))
+            verdicts << line.mid(line.lastIndexOf(':'));
+    EXPECT_EQ(verdicts.join('|').toStdString(), ": written (10 changes)|: unchanged|: unchanged") << out.toStdString();
+    EXPECT_EQ(qbtest::ReadBytes(files_[0]), new_);
+}
+
+// SIGTERM to the program: it passes it on to both workers, each ends between two files (a
+// replacement is never cut between its link and its rename), and the program ends with 143.
+TEST_F(ApplyWorkers, BySigtermToTheProgram) {
+    pid_t group = -1;
+    EXPECT_EQ(ApplyAndKill(SIGTERM, false, &group), 128 + SIGTERM);
+    // No worker outlives the program.
+    const bool left = ::killpg(group, 0) == 0;
+    if (left) ::killpg(group, SIGKILL);
+    EXPECT_FALSE(left) << "a worker still runs";
+    const int changed = NewOnes();
+    EXPECT_GT(changed, 0);
+    EXPECT_LT(changed, kFiles) << "the run was not killed part-way";
+    EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString());
+}
+
+// SIGKILL to the whole group: the unnamed temporary files vanish with the processes; one killed
+// between its link and its rename may leave its finished file under a temporary name, never one
+// that ends in ".eep", which the next apply over the folder removes.
+TEST_F(ApplyWorkers, BySigkillToTheWholeGroup) {
+    EXPECT_EQ(ApplyAndKill(SIGKILL, true), 128 + SIGKILL);
+    const int changed = NewOnes();
+    EXPECT_GT(changed, 0);
+    EXPECT_LT(changed, kFiles) << "the run was not killed part-way";
+    const QRegularExpression temporary(QStringLiteral("^img\\d{3}\\.eep\\.~\\d+\\.[A-Za-z0-9]{6}$"));
+    for (const QString& name : QDir(dir_.Path("images")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+        if (!names_.contains(name)) {
+            EXPECT_TRUE(temporary.match(name).hasMatch()) << name.toStdString();
+            EXPECT_EQ(qbtest::ReadBytes(dir_.Path("images/" + name)), new_) << name.toStdString();
+        }
+    EXPECT_EQ(Wait(Start(QStringList{"apply", "-q", "-j", "2", settings_} + files_)), 0);
+    EXPECT_EQ(NewOnes(), kFiles);
+    EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString());
+}
+
+}  // namespace
+
+#else
+TEST(ApplyWorkers, NeedsPosixProcessGroups) { GTEST_SKIP() << "kills process groups with POSIX signals"; }
+#endif
