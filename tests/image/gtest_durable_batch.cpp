@@ -136,8 +136,10 @@ TEST(DurableBatchTest, LeftTemporariesOfEndedProcessesAreRemoved) {
     dir.Write("notes" + dead + "txt", "other");
     qb::RemoveLeftTemporaries(dir.Root());
     ASSERT_EQ(::waitpid(zombie, nullptr, 0), zombie);
-    EXPECT_EQ(FolderEntries(dir.Root()),
-              (QStringList{"a.eep", "a.eep" + alive + "Ab3xYz", "a.eep" + dead + "Ab3xY", "notes" + dead + "txt"}));
+    // In name order, which depends on the process ids' digits.
+    QStringList kept{"a.eep", "a.eep" + alive + "Ab3xYz", "a.eep" + dead + "Ab3xY", "notes" + dead + "txt"};
+    kept.sort();
+    EXPECT_EQ(FolderEntries(dir.Root()), kept);
 }
 #endif
 
