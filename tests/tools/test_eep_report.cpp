@@ -10,6 +10,7 @@
 #include <QtTest>
 #include <map>
 #include <set>
+#include <sstream>
 
 #ifndef _WIN32
 #include <csignal>
@@ -39,13 +40,8 @@ const char* const kSettings = "Warneinstellungen\n  Temperatur: 95°C\n";
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
 }
 
