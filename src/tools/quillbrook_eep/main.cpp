@@ -132,6 +132,37 @@ private:
 };
 #endif
 
+#ifndef _WIN32
+// Writes all of the bytes to the descriptor; false when it does not take them.
+bool WriteAllTo(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The helper's argument vector for posix_spawn: the arguments as their bytes, so that a file name
+// that is no UTF-8 arrives as it was given (Qt's process class would send such bytes as U+FFFD).
+class HelperArgv {
+public:
+    HelperArgv(const QString& helper, const char* command, const QStringList& arguments)
+        : bytes_{qb::FileNameBytes(helper), QByteArray(command)} {
+        for (const QString& argument : arguments) bytes_.push_back(qb::FileNameBytes(argument));
+        for (QByteArray& argument : bytes_) argv_.push_back(argument.data());
+        argv_.push_back(nullptr);
+    }
+    char* const* Argv() const { return argv_.data(); }
+
+private:
+    std::vector<QByteArray> bytes_;
+    std::vector<char*> argv_;
+};
+#endif
+
 int RunInHelper(const char* command, const QStringList& arguments, const std::optional<std::string>& input,
                 std::string& err) {
     const ProgramApplication app;
@@ -154,17 +185,11 @@ int RunInHelper(const char* command, const QStringList& arguments, const std::op
     }
     return process.exitCode();
 #else
-    // The arguments reach the helper as their bytes, so that a file name that is no UTF-8 arrives
-    // as it was given (Qt's process class would send such bytes as U+FFFD).
     const auto failed = [&](const std::string& why) {
         err += std::string("quillbrook-eep: ") + command + ": " + qb::ShownFileName(helper) + " failed: " + why + "\n";
         return 2;
     };
-    std::vector<QByteArray> bytes{qb::FileNameBytes(helper), QByteArray(command)};
-    for (const QString& argument : arguments) bytes.push_back(qb::FileNameBytes(argument));
-    std::vector<char*> helperArgv;
-    for (QByteArray& argument : bytes) helperArgv.push_back(argument.data());
-    helperArgv.push_back(nullptr);
+    const HelperArgv helperArgv(helper, command, arguments);
     int toHelper[2] = {-1, -1};
     if (input && ::pipe2(toHelper, O_CLOEXEC) != 0) return failed(std::strerror(errno));
     posix_spawn_file_actions_t actions;
@@ -173,7 +198,7 @@ int RunInHelper(const char* command, const QStringList& arguments, const std::op
     pid_t pid = -1;
     std::vector<pid_t> helpers{-1};
     const SignalsPassedOn passedOn(helpers);
-    const int started = posix_spawn(&pid, helperArgv[0], &actions, nullptr, helperArgv.data(), environ);
+    const int started = posix_spawn(&pid, helperArgv.Argv()[0], &actions, nullptr, helperArgv.Argv(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (input) ::close(toHelper[0]);
     if (started == 0) {
@@ -187,15 +212,7 @@ int RunInHelper(const char* command, const QStringList& arguments, const std::op
     if (input) {
         // A helper that ends before it has read everything is no reason for this program to die.
         void (*const previous)(int) = std::signal(SIGPIPE, SIG_IGN);
-        const char* data = input->data();
-        std::size_t left = input->size();
-        while (left > 0) {
-            const ssize_t written = ::write(toHelper[1], data, left);
-            if (written < 0 && errno == EINTR) continue;
-            if (written <= 0) break;
-            data += written;
-            left -= static_cast<std::size_t>(written);
-        }
+        WriteAllTo(toHelper[1], input->data(), input->size());
         ::close(toHelper[1]);
         std::signal(SIGPIPE, previous);
     }
@@ -211,18 +228,6 @@ int RunInHelper(const char* command, const QStringList& arguments, const std::op
 }
 
 #ifndef _WIN32
-// Writes all of the bytes to the descriptor; false when it does not take them.
-bool WriteAllTo(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // Runs one helper per part of the arguments at once, each with the input on its standard input.
 // The first part's output goes out as it comes; each later part's is held until every part
 // before it is done, so that the whole reads as one helper's over all parts would. The exit
@@ -254,11 +259,7 @@ int RunWorkers(const QString& helper, const char* command, const std::vector<QSt
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     for (std::size_t i = 0; i < parts.size() && !passedOn.Received(); ++i) {
-        std::vector<QByteArray> bytes{qb::FileNameBytes(helper), QByteArray(command)};
-        for (const QString& argument : parts[i]) bytes.push_back(qb::FileNameBytes(argument));
-        std::vector<char*> helperArgv;
-        for (QByteArray& argument : bytes) helperArgv.push_back(argument.data());
-        helperArgv.push_back(nullptr);
+        const HelperArgv helperArgv(helper, command, parts[i]);
         int in[2] = {-1, -1}, out[2] = {-1, -1}, errs[2] = {-1, -1};
         if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(errs, O_CLOEXEC) != 0) {
             failed(std::strerror(errno));
@@ -272,7 +273,7 @@ int RunWorkers(const QString& helper, const char* command, const std::vector<QSt
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, errs[1], STDERR_FILENO);
         pid_t pid = -1;
-        const int started = posix_spawn(&pid, helperArgv[0], &actions, &attributes, helperArgv.data(), environ);
+        const int started = posix_spawn(&pid, helperArgv.Argv()[0], &actions, &attributes, helperArgv.Argv(), environ);
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
