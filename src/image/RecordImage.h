@@ -53,6 +53,9 @@ public:
     void Rebuild(int record, const std::string& digits, int tailStart, const QString& currentFileName,
                  IRecordLabels& labels);
 
+    // The same record store, the same ListBox2 and the same lines behind the fourth.
+    bool operator==(const RecordImage&) const = default;
+
     // Test and fault-injection hook: replaces a record store line directly.
     void SetStoreLineForTest(int record, std::string line) { store_.at(static_cast<std::size_t>(record)) = std::move(line); }
 

@@ -14,6 +14,7 @@
 #include "image/FileName.h"
 #include "image/HexText.h"
 #include "image/ImageFile.h"
+#include "lifecycle/UndoHistory.h"
 #include "records/ChoiceList.h"
 #include "ui/Page1General.h"
 #include "ui/U_Intro.h"
@@ -35,6 +36,7 @@ MessageRequest Box(const QString& text, MsgIcon icon, MsgButtons buttons) {
 }  // namespace
 
 void TF_Tavrin::ShowFirstTime() {
+    KeepUndoHistory();
     FormShow();
     // Centred on the screen.
     if (const QScreen* screen = this->screen()) {
@@ -91,6 +93,8 @@ void TF_Tavrin::OpenImageFile(const QString& fileName) {
     Auswerten1();
     Auswerten2();
     Auswerten3();
+    // The image as opened is where taking changes back ends.
+    if (history_) history_->Start();
 }
 
 void TF_Tavrin::OpenFileArgument(const QString& name) {

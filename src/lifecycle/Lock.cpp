@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "image/FileName.h"
+#include "lifecycle/UndoHistory.h"
 #include "ui/AutoSize.h"
 #include "ui/Page1General.h"
 #include "ui/Page4Warning.h"
@@ -43,6 +44,8 @@ void TF_Tavrin::SetLockedControlsEnabled(bool enabled) {
 }
 
 void TF_Tavrin::Sperren() {
+    // What was changed is saved now (or the window starts): nothing to take back any more.
+    if (history_) history_->End();
     SetLockedControlsEnabled(false);
     Page1->ScrollBar1->hide();
     Page1->ScrollBar2->hide();

@@ -7,19 +7,19 @@
 
 void TEvents::OnClick(QRadioButton* button, Handler handler) {
     handlers_.insert(button, handler);
-    QObject::connect(button, &QRadioButton::toggled, button, [this, handler](bool checked) {
-        if (checked) boundary_(handler);
+    QObject::connect(button, &QRadioButton::toggled, button, [this, button, handler](bool checked) {
+        if (checked) boundary_(button, handler);
     });
 }
 
 void TEvents::OnChange(QScrollBar* bar, Handler handler) {
     handlers_.insert(bar, handler);
-    QObject::connect(bar, &QScrollBar::valueChanged, bar, [this, handler](int) { boundary_(handler); });
+    QObject::connect(bar, &QScrollBar::valueChanged, bar, [this, bar, handler](int) { boundary_(bar, handler); });
 }
 
 void TEvents::OnChange(QLineEdit* edit, Handler handler) {
     handlers_.insert(edit, handler);
-    QObject::connect(edit, &QLineEdit::textChanged, edit, [this, handler](const QString&) { boundary_(handler); });
+    QObject::connect(edit, &QLineEdit::textChanged, edit, [this, edit, handler](const QString&) { boundary_(edit, handler); });
 }
 
 void TEvents::Check(QRadioButton* button) {

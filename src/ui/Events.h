@@ -5,7 +5,7 @@
 // alike: the program changes bound controls only through Check, SetPosition and SetText, which
 // run the bound handler directly, so that an error inside it reaches the code that made the
 // change. A user's change reaches the handler through the control's signal, inside the
-// command boundary, which shows the error box.
+// command boundary, which shows the error box and learns which control the user changed.
 #include <QHash>
 #include <QString>
 #include <functional>
@@ -18,7 +18,7 @@ class QScrollBar;
 class TEvents {
 public:
     using Handler = std::function<void()>;
-    using Boundary = std::function<void(const Handler&)>;
+    using Boundary = std::function<void(QObject* control, const Handler&)>;
 
     explicit TEvents(Boundary boundary) : boundary_(std::move(boundary)) {}
 

@@ -6,14 +6,17 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTabWidget>
+#include <utility>
 
 #include "image/QtText.h"
+#include "lifecycle/UndoHistory.h"
 #include "records/Captions.h"
 #include "records/ChoiceList.h"
 #include "ui/AutoSize.h"
@@ -51,7 +54,7 @@ private:
 TF_Tavrin::TF_Tavrin(IPrompts& prompts, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       prompts_(prompts),
-      events_([this](const TEvents::Handler& h) { RunCommand(h); }),
+      events_([this](QObject* control, const TEvents::Handler& h) { RunChange(control, h); }),
       quit_([] { QCoreApplication::quit(); }) {
     setObjectName("F_Tavrin");
     setWindowTitle(QStringLiteral("Quillbrook 4  "));
@@ -133,6 +136,19 @@ void TF_Tavrin::BuildMenu() {
         connect(action, &QAction::triggered, this, [this, command] { RunCommand([this, command] { (this->*command)(); }); });
         *item.member = action;
     }
+    // "Bearbeiten": the only items with keys, the standard ones of the platform (Ctrl+Z; Ctrl+Y
+    // and Ctrl+Shift+Z, wherever the platform names only one of them).
+    Bearbeiten1 = Named(MainMenu1->addMenu(QStringLiteral("Bearbeiten")), "Bearbeiten1");
+    Rckgngig1 = Named(Bearbeiten1->addAction(QStringLiteral("Rückgängig")), "Rckgngig1");
+    Rckgngig1->setShortcuts(QKeySequence::Undo);
+    Wiederholen1 = Named(Bearbeiten1->addAction(QStringLiteral("Wiederholen")), "Wiederholen1");
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)})
+        if (!redoKeys.contains(keys)) redoKeys << keys;
+    Wiederholen1->setShortcuts(redoKeys);
+    for (QAction* action : {Rckgngig1, Wiederholen1}) action->setEnabled(false);
+    connect(Rckgngig1, &QAction::triggered, this, [this] { RunCommand([this] { Rckgngig1Click(); }); });
+    connect(Wiederholen1, &QAction::triggered, this, [this] { RunCommand([this] { Wiederholen1Click(); }); });
     Info1 = Named(MainMenu1->addAction(QStringLiteral("Info")), "Info1");
     connect(Info1, &QAction::triggered, this, [this] { RunCommand([this] { Info1Click(); }); });
 }
@@ -222,6 +238,13 @@ bool TF_Tavrin::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
+    if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && qobject_cast<QLineEdit*>(watched) &&
+        static_cast<QWidget*>(watched)->window() == this && IsEditMenuKey(static_cast<QKeyEvent*>(event))) {
+        // Not the line's: the shortcut goes to the menu item, and while the item is disabled the
+        // key does nothing.
+        event->ignore();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         // The first delivery of a key goes to the focused control (or the window); the key
@@ -255,16 +278,60 @@ void TF_Tavrin::CloseMainWindow() {
 }
 
 void TF_Tavrin::RunCommand(const std::function<void()>& command) {
+    if (commandDepth_ == 0) commandFailed_ = false;
     ++commandDepth_;
     try {
         command();
     } catch (const qb::AppError& e) {
+        commandFailed_ = true;
         ShowErrorBox(e.message());
     } catch (const std::exception& e) {
+        commandFailed_ = true;
         ShowErrorBox(e.what());
     }
     --commandDepth_;
-    if (commandDepth_ == 0 && closing_) quit_();
+    if (commandDepth_ > 0) return;
+    QObject* control = std::exchange(changedControl_, nullptr);
+    if (closing_)
+        quit_();
+    else if (history_)
+        history_->CommandEnded(control, commandFailed_);
+}
+
+void TF_Tavrin::RunChange(QObject* control, const std::function<void()>& handler) {
+    if (commandDepth_ == 0) changedControl_ = control;
+    RunCommand(handler);
+}
+
+void TF_Tavrin::KeepUndoHistory() {
+    if (history_) return;
+    history_ = new TUndoHistory(*this, [this] { UpdateEditMenu(); });
+    // Another page brought to the front between two commands is where the next step begins.
+    connect(PageControl1, &QTabWidget::currentChanged, history_, [this] {
+        if (commandDepth_ == 0) history_->FrontPageChanged();
+    });
+    if (!HEXDateispeichern1->isEnabled()) return;  // locked: the history starts with the next open
+    history_->Start();
+}
+
+void TF_Tavrin::UpdateEditMenu() {
+    Rckgngig1->setEnabled(history_ && history_->CanUndo());
+    Wiederholen1->setEnabled(history_ && history_->CanRedo());
+}
+
+void TF_Tavrin::Rckgngig1Click() {
+    if (history_) history_->Undo();
+}
+
+void TF_Tavrin::Wiederholen1Click() {
+    if (history_) history_->Redo();
+}
+
+bool TF_Tavrin::IsEditMenuKey(const QKeyEvent* key) const {
+    const QKeySequence pressed(key->keyCombination());
+    for (const QAction* action : {Rckgngig1, Wiederholen1})
+        if (action->shortcuts().contains(pressed)) return true;
+    return false;
 }
 
 void TF_Tavrin::ShowErrorBox(const std::string& message) {

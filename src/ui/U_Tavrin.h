@@ -16,6 +16,7 @@
 
 class QAction;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -26,6 +27,7 @@ class TPage1General;
 class TPage2Greeting;
 class TPage3Can;
 class TPage4Warning;
+class TUndoHistory;
 
 class TF_Tavrin : public QMainWindow, public qb::IRecordLabels {
     Q_OBJECT
@@ -60,6 +62,13 @@ public:
     void HEXDateispeichernunter1Click();
     void Progammschlieen1Click();
     void Info1Click();
+    // --- the "Bearbeiten" menu: the last step of the user's taken back, and done again
+    void Rckgngig1Click();
+    void Wiederholen1Click();
+    // From now on the window keeps the history of the user's changes to each image opened (the
+    // program's window does, from its first showing; a window that no user sees has no use for
+    // it and keeps none).
+    void KeepUndoHistory();
     // Sees every character key of the window before the focused control does.
     void FormKeyPress(QChar key);
 
@@ -89,6 +98,8 @@ public:
     // The command boundary: runs a command started by the user; an error ends it and is shown
     // in the program's error box. Nested calls (a handler run by code) let errors through.
     void RunCommand(const std::function<void()>& command);
+    // The command boundary for a change the user made to a control (its bound handler).
+    void RunChange(QObject* control, const std::function<void()>& handler);
     void ShowErrorBox(const std::string& message);
     // Closes the main window; the program ends when the command that is running has finished.
     void CloseMainWindow();
@@ -133,6 +144,9 @@ public:
     QAction* HEXDateispeichernunter1 = nullptr;
     QAction* N1 = nullptr;
     QAction* Progammschlieen1 = nullptr;
+    QMenu* Bearbeiten1 = nullptr;
+    QAction* Rckgngig1 = nullptr;
+    QAction* Wiederholen1 = nullptr;
     QAction* Info1 = nullptr;
     QFrame* AuswahlPanel = nullptr;
     QListWidget* ListBox1 = nullptr;
@@ -163,11 +177,18 @@ private:
     void RenewAccessibleTabs();
     // A drag over the window: one image file is taken and dropped into the open command.
     bool HandleDrag(QEvent* event);
+    // The keys of "Rückgängig" and "Wiederholen" are the window's, also in a line edit, which
+    // would otherwise take them for its own undo of its text.
+    bool IsEditMenuKey(const QKeyEvent* key) const;
+    void UpdateEditMenu();
 
     IPrompts& prompts_;
     TEvents events_;
     std::function<void()> quit_;
     int commandDepth_ = 0;
+    bool commandFailed_ = false;
+    QObject* changedControl_ = nullptr;  // the control whose change runs the current command
+    TUndoHistory* history_ = nullptr;
     bool closing_ = false;
     bool formShown_ = false;
     // The editing controls that locking disables (the menu's save items aside).
