@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "ui/AutoSize.h"
 #include "ui/Page1General.h"
 #include "ui/Page2Greeting.h"
 #include "ui/Page4Warning.h"
@@ -22,6 +23,7 @@
 // One control as it was: what every widget has, and what its kind adds.
 struct TFormState::Control {
     QPointer<QWidget> widget;
+    bool own = false;   // one of the program's controls, not a part that Qt builds and lays out
     bool page = false;  // one of the four pages, whose visibility the tab control decides
     bool hidden = false;
     bool disabled = false;
@@ -35,11 +37,12 @@ struct TFormState::Control {
     int currentRow = -1;
     QList<int> selectedRows;
 
-    // The same settings: everything but the choice list's selection and entry in focus.
+    // The same settings: everything but the place (which layouts decide, some only when the
+    // control is first shown), the choice list's selection and its entry in focus.
     bool SameSettings(const Control& o) const {
         return (page || hidden == o.hidden) && disabled == o.disabled && toolTip == o.toolTip &&
-               geometry == o.geometry && checked == o.checked && minimum == o.minimum && maximum == o.maximum &&
-               value == o.value && text == o.text && maxLength == o.maxLength && items == o.items;
+               checked == o.checked && minimum == o.minimum && maximum == o.maximum && value == o.value &&
+               text == o.text && maxLength == o.maxLength && items == o.items;
     }
 };
 
@@ -50,6 +53,9 @@ TFormState::TFormState(TF_Tavrin& form) : form_(form) {
     for (QWidget* w : widgets) {
         Control c;
         c.widget = w;
+        // Qt names its own parts "qt_..." (and its tool tip "qtooltip_label"); a window of its own
+        // (a menu, a tool tip) opens and closes without changing the window's state.
+        c.own = !w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt")) && !w->isWindow();
         c.page = std::find(std::begin(pages), std::end(pages), w) != std::end(pages);
         c.hidden = w->isHidden();
         c.disabled = w->testAttribute(Qt::WA_Disabled);
@@ -116,7 +122,8 @@ void TFormState::Restore(Scope scope) const {
     // enable a child that was disabled.
     for (const Control& c : controls_) {
         QWidget* w = c.widget;
-        if (!w) continue;
+        // Qt's own parts of a control (a list's scroll bars, the tab bar) follow the control.
+        if (!w || (!whole && !c.own)) continue;
         const QSignalBlocker quiet(w);
         if (auto* button = qobject_cast<QAbstractButton*>(w); button && c.checked && button->isChecked() != *c.checked) {
             // Outside its group for a moment: a checked radio button of a group cannot be unchecked.
@@ -133,7 +140,11 @@ void TFormState::Restore(Scope scope) const {
             edit->setMaxLength(c.maxLength);
             if (edit->text() != c.text) edit->setText(c.text);
         }
-        if (auto* label = qobject_cast<QLabel*>(w); label && label->text() != c.text) label->setText(c.text);
+        if (auto* label = qobject_cast<QLabel*>(w); label && label->text() != c.text) {
+            label->setText(c.text);
+            // A label sizes itself to its text (now, or when it is next shown).
+            if (!whole) qb::SizeToText(label);
+        }
         if (auto* list = qobject_cast<QListWidget*>(w)) {
             QStringList items;
             for (int i = 0; i < list->count(); ++i) items << list->item(i)->text();
@@ -152,7 +163,9 @@ void TFormState::Restore(Scope scope) const {
             list->viewport()->update();
         }
         if (w->toolTip() != c.toolTip) w->setToolTip(c.toolTip);
-        if (w->geometry() != c.geometry) w->setGeometry(c.geometry);
+        // Of the places, an edit changes only the selection panel's (it moves to its slot); the
+        // others are the layout's, which a control never shown yet has not made.
+        if ((whole || w == form_.AuswahlPanel) && w->geometry() != c.geometry) w->setGeometry(c.geometry);
         if (w->testAttribute(Qt::WA_Disabled) != c.disabled) w->setEnabled(!c.disabled);
         // Which page shows is the tab control's business once the front page is set; a window
         // brought back to its start has its pages' visibility exactly as it was.
@@ -186,9 +199,9 @@ bool TFormState::SameSettings(const TFormState& other) const {
     const QWidget* panel = form_.AuswahlPanel;
     for (const Control& c : controls_) {
         // The selection panel opens with "+" and closes with Esc: showing it changes nothing yet.
-        if (c.widget == panel) continue;
+        if (c.widget == panel || !c.own) continue;
         const auto it = others.constFind(c.widget.data());
         if (it == others.constEnd() || !c.SameSettings(**it)) return false;
     }
-    return controls_.size() == other.controls_.size();
+    return true;
 }

@@ -23,10 +23,12 @@ public:
         // Everything, the file name, the dialogs' settings and the menu items included; the
         // keyboard focus is taken away (the state of a window just started).
         Whole,
-        // What the user has edited of the open image: the controls, the pages, the record image,
-        // the field texts and AktiverPlatz. The file name, the dialogs' settings and the menu
-        // items stay as they are (they belong to the file commands), and the keyboard focus
-        // stays where it is as long as its control can still be reached.
+        // What the user has edited of the open image: the program's controls (Qt's own parts of
+        // them follow), the selection panel's place, the pages, the record image, the field
+        // texts and AktiverPlatz; labels size themselves to their texts. The file name, the
+        // dialogs' settings and the menu items stay as they are (they belong to the file
+        // commands), and the keyboard focus stays where it is as long as its control can still
+        // be reached.
         Edits,
     };
 
@@ -40,9 +42,9 @@ public:
     void Restore(Scope scope) const;
 
     // Whether the two states hold the same image and show the same settings: equal but for the
-    // front page, the choice list's selection, the selection panel's place and visibility,
+    // front page, the places of the controls, the choice list's selection, the selection panel,
     // AktiverPlatz, the file name and the dialogs' settings (what a user changes without
-    // changing the image).
+    // changing the image, or the layout changes when a page is first shown).
     bool SameSettings(const TFormState& other) const;
 
     // The page in front when the state was taken; a copy of the state with another page in front.

@@ -63,9 +63,20 @@ void TUndoHistory::CommandEnded(QObject* control, bool failed) {
         return;
     }
     auto now = std::make_shared<const TFormState>(form_);
-    if (now->SameSettings(*idle_)) return;
+    if (now->SameSettings(*idle_)) {
+        // Nothing of the image changed. The next step begins from here, unless a pick from the
+        // choice list is still to come: "+" and its pick are one step, begun before the "+".
+        if (form_.AuswahlPanel->isHidden()) idle_ = std::move(now);
+        return;
+    }
     if (run_ && control == run_ && done_ == steps_.size() && done_ > 0) {
         steps_.back().after = now;
+        // Typed and deleted again, moved and back: the run has changed nothing after all.
+        if (steps_.back().before->SameSettings(*now)) {
+            steps_.pop_back();
+            done_ = steps_.size();
+            EndRun();
+        }
     } else {
         // A new step: what could be done again is gone.
         steps_.resize(done_);

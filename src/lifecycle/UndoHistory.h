@@ -12,8 +12,8 @@
 //
 // Each step keeps the whole window before and after it (TFormState): taking a step back or
 // doing it again puts that state back without running an encoder or reading the file. The state
-// before a step is the one after the step before it (or after the open), with the page in front
-// that the user had brought to the front when the step began.
+// before a step is the one after the last command the user ran (for "+" with its pick: the one
+// before the "+"), with the page in front that the user had brought to the front since.
 //
 // The history starts empty when an image has been opened and ends when the editor locks (after
 // a save); a command that failed or was cancelled leaves it as it is.
