@@ -167,12 +167,17 @@ struct Window {
     // --- the user's actions. Each picks its control and brings its page to the front, then
     // returns the input itself (nothing when the action cannot be done now).
     using Input = std::function<void()>;
-    Input ClickRadio(bool startBehaviourOnly) {
-        QList<QRadioButton*> all = f.findChildren<QRadioButton*>();
-        if (startBehaviourOnly) all = {f.Page1->RadioButton8, f.Page1->RadioButton3, f.Page1->RadioButton7};
-        const auto radios = Reachable(all);
+    Input ClickRadio() {
+        const auto radios = Reachable(f.findChildren<QRadioButton*>());
         if (radios.empty()) return {};
         QRadioButton* radio = Any(radios);
+        Front(radio);
+        return [radio] { QTest::mouseClick(radio, Qt::LeftButton); };
+    }
+    // "Mod 2" when it is not chosen, else "OFF" or "Mod 1".
+    Input StartBehaviour() {
+        TPage1General& p = *f.Page1;
+        QRadioButton* radio = p.RadioButton7->isChecked() ? (Pick(2) == 0 ? p.RadioButton8 : p.RadioButton3) : p.RadioButton7;
         Front(radio);
         return [radio] { QTest::mouseClick(radio, Qt::LeftButton); };
     }
@@ -270,7 +275,7 @@ struct Window {
     // front; the input to make.
     Input AnyAction() {
         const std::vector<std::function<Input()>> kinds{
-            [this] { return ClickRadio(false); }, [this] { return ClickRadio(true); }, [this] { return PlusAndPick(); },
+            [this] { return ClickRadio(); },      [this] { return StartBehaviour(); }, [this] { return PlusAndPick(); },
             [this] { return Minus(); },           [this] { return BarKeys(); },       [this] { return BarDrag(); },
             [this] { return Type(); }};
         for (;;)
@@ -313,6 +318,7 @@ private slots:
     void stepsBackToTheOpenAndForwardToTheEnd_data();
     void stepsBackToTheOpenAndForwardToTheEnd();
     void theEditMenu();
+    void keysInAGreetingLine();
 };
 
 void TestUndoRedo::stepsBackToTheOpenAndForwardToTheEnd_data() {
@@ -451,6 +457,35 @@ void TestUndoRedo::theEditMenu() {
     QVERIFY(!f.Rckgngig1->isEnabled() && !f.Wiederholen1->isEnabled());
     f.Rckgngig1->trigger();
     QVERIFY(on->isChecked());
+}
+
+// In a greeting line Ctrl+Z takes back the editor's step, the whole text typed there, not the
+// line's own last keystroke; the other keys do it again, and with nothing to do again they do
+// nothing, in the line either.
+void TestUndoRedo::keysInAGreetingLine() {
+    Window w(FormFixture::ImageLines(kFullRecord0, Hex("HALLO 12") + Hex("FAHRER  "), CanRows(2), qbtest::kRecord3Digits), 1);
+    TF_Tavrin& f = w.f;
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QLineEdit* line = f.Page2->Edit29;
+    w.Front(line);
+    const Described opened = Describe(f);
+    QTest::mouseClick(line, Qt::LeftButton);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    QTest::keyClicks(line, QStringLiteral("ab"));
+    const Described typed = Describe(f);
+    QCOMPARE(line->text(), QStringLiteral("HALLO AB"));
+    QCOMPARE(QApplication::focusWidget(), line);
+
+    QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY2(Describe(f) == opened, qPrintable(Difference(Describe(f), opened)));
+    QVERIFY(!f.Rckgngig1->isEnabled());
+    QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(line->text(), QStringLiteral("HALLO 12"));
+    QTest::keyClick(line, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY2(Describe(f) == typed, qPrintable(Difference(Describe(f), typed)));
+    QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Describe(f), typed);
 }
 
 QTEST_MAIN(TestUndoRedo)
