@@ -13,8 +13,8 @@
 
 namespace {
 
-// The oldest steps are forgotten beyond this many (each keeps the window twice, some ten
-// kilobytes, most of it shared with its neighbours).
+// The oldest steps are forgotten beyond this many (a state of the window takes some tens of
+// kilobytes; a step's state after it is mostly the next step's state before it, shared).
 constexpr std::size_t kMaxSteps = 1000;
 
 // The controls whose changes run together into one step: the bars and the greeting lines.

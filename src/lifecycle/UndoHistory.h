@@ -63,7 +63,8 @@ private:
 
     TF_Tavrin& form_;
     std::function<void()> changed_;
-    // The window after the last step (or the open, or the last step taken back or done again).
+    // The window as the next step begins from it: after the last command the user ran (but
+    // before a "+" whose pick is still to come), with the page in front that the user chose.
     std::shared_ptr<const TFormState> idle_;
     std::vector<Step> steps_;
     std::size_t done_ = 0;  // steps_[0, done_) can be taken back, the others done again

@@ -240,9 +240,9 @@ bool TF_Tavrin::eventFilter(QObject* watched, QEvent* event) {
     }
     if ((type == QEvent::ShortcutOverride || type == QEvent::KeyPress) && qobject_cast<QLineEdit*>(watched) &&
         static_cast<QWidget*>(watched)->window() == this && IsEditMenuKey(static_cast<QKeyEvent*>(event))) {
-        // Not the line's: the shortcut goes to the menu item, and while the item is disabled the
-        // key does nothing.
-        event->ignore();
+        // Not the line's: the shortcut goes to the menu item (a shortcut override left unaccepted),
+        // and while the item is disabled the key does nothing (the key itself taken here).
+        event->setAccepted(type == QEvent::KeyPress);
         return true;
     }
     if (event->type() == QEvent::KeyPress && watched->isWidgetType()) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end run of the editor: starts the built program in a private virtual desktop and uses
 it as a person would: closes the About box, opens an image through the file dialog, edits each
-of the four pages, saves, saves under a new name and ends the program, and compares the files
+of the four pages, takes the last step back and does it again (keys and menu), saves, saves
+under a new name and ends the program, and compares the files
 written with the bytes expected. The system's language is English, and the program's dialogs must
 speak German all the same. Then the program runs once more at 200 % and opens the saved image.
 Last, it opens from the command line an image for each setting of the three switches that show
@@ -12,7 +13,7 @@ only, also once saving has locked the editor.
 
 With --screenshots DIR (or QB_SCREENSHOTS=DIR) the run also writes pictures of the About box,
 the main window at start, each of the four pages, the steering-wheel level with its tool tip, the
-open dialog, the exit question, and the About box and page 1 at 200 %."""
+menu "Bearbeiten", the open dialog, the exit question, and the About box and page 1 at 200 %."""
 import argparse
 import os
 import sys
@@ -26,7 +27,7 @@ use_system_python()
 from qbe2e.image import describe_difference, greeting_hex, image_bytes, record  # noqa: E402
 from qbe2e.steps import expect, run_scenario, step  # noqa: E402
 from qbe2e.ui import (Editor, atspi, checked, children, enabled, extents, find, find_all, role,  # noqa: E402
-                      showing, text_of, value_of, wait_until)
+                      showing, text_of, value_of, wait_until, walk)
 
 
 # --- the image the run works on, and the files it should produce
@@ -125,6 +126,7 @@ class Session:
         self.page2()
         self.page3()
         self.page4()
+        self.undo_redo()
         self.save()
         self.save_as()
         self.quit()
@@ -285,6 +287,39 @@ class Session:
                 row.panel, lambda n: role(n) == "text" and text_of(n) == "88°C"), 5, "the text \"88°C\"")
             expect(shown, "no field shows 88°C")
             ed.screenshot("page4.png", Editor.MAIN_TITLE)
+
+    # "Bearbeiten": the last step taken back and done again, with the keys and from the menu; the
+    # three clicks on the threshold's arrow above are one step.
+    def undo_redo(self):
+        ed = self.ed
+        bar = ed.row("find the warning row", "Öltemperatur Warnung").control("scroll bar")
+        with step("Ctrl+Z takes the threshold back to 85 °C: the three clicks on its arrow are one step"):
+            ed.key("ctrl+z")
+            wait_until("wait for 85 °C", lambda: value_of(bar) == 85, 5, "the position 85 after Ctrl+Z")
+        with step("\"Bearbeiten\" lies between \"Datei\" and \"Info\"; \"Wiederholen\" puts 88 °C back"):
+            menus = [n.name for n in walk(ed.main()) if role(n) == "menu item" and showing(n) and
+                     n.name in ("Datei", "Bearbeiten", "Info")]
+            expect(menus == ["Datei", "Bearbeiten", "Info"], f"the menu bar reads {menus}")
+            menu = find(ed.main(), lambda n: role(n) == "menu item" and n.name == "Bearbeiten" and showing(n))
+            ed.click(menu, "click \"Bearbeiten\"")
+            items = wait_until("wait for the menu's items", lambda: [
+                n for n in walk(menu) if role(n) == "menu item" and showing(n) and extents(n)[1] > 0] or None,
+                5, "the items of \"Bearbeiten\"")
+            names = [n.name for n in items]
+            expect(names == ["Rückgängig", "Wiederholen"], f"\"Bearbeiten\" holds {names}")
+            expect(all(enabled(n) for n in items), "an item of \"Bearbeiten\" is disabled with steps on both sides")
+            ed.screenshot_of("edit-menu.png", ed.main(), *items)
+            ed.click(items[1], "click \"Wiederholen\"")
+            wait_until("wait for 88 °C", lambda: value_of(bar) == 88, 5, "the position 88 after \"Wiederholen\"")
+        with step("\"Rückgängig\" from the menu, Ctrl+Y and Ctrl+Shift+Z"):
+            ed.menu("choose \"Bearbeiten\" > \"Rückgängig\"", "Bearbeiten", "Rückgängig")
+            wait_until("wait for 85 °C", lambda: value_of(bar) == 85, 5, "the position 85 after \"Rückgängig\"")
+            ed.key("ctrl+y")
+            wait_until("wait for 88 °C", lambda: value_of(bar) == 88, 5, "the position 88 after Ctrl+Y")
+            ed.key("ctrl+z")
+            wait_until("wait for 85 °C", lambda: value_of(bar) == 85, 5, "the position 85 after Ctrl+Z")
+            ed.key("ctrl+shift+z")
+            wait_until("wait for 88 °C", lambda: value_of(bar) == 88, 5, "the position 88 after Ctrl+Shift+Z")
 
     def expect_german_file_dialog(self, what, dialog, accept):
         ed = self.ed
