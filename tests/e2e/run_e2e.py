@@ -303,7 +303,7 @@ class Session:
             menu = find(ed.main(), lambda n: role(n) == "menu item" and n.name == "Bearbeiten" and showing(n))
             ed.click(menu, "click \"Bearbeiten\"")
             items = wait_until("wait for the menu's items", lambda: [
-                n for n in walk(menu) if role(n) == "menu item" and showing(n) and extents(n)[1] > 0] or None,
+                n for n in list(walk(menu))[1:] if role(n) == "menu item" and showing(n) and extents(n)[1] > 0] or None,
                 5, "the items of \"Bearbeiten\"")
             names = [n.name for n in items]
             expect(names == ["Rückgängig", "Wiederholen"], f"\"Bearbeiten\" holds {names}")
