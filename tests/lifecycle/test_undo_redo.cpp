@@ -26,6 +26,7 @@
 #include "image/HexText.h"
 #include "records/ChoiceList.h"
 #include "support/FormFixture.h"
+#include "support/Unreadable.h"
 #include "ui/Page1General.h"
 #include "ui/Page2Greeting.h"
 #include "ui/Page3Can.h"
@@ -447,6 +448,20 @@ void TestUndoRedo::theEditMenu() {
     f.Rckgngig1->trigger();
     QVERIFY(!on->isChecked());
     QVERIFY(f.Wiederholen1->isEnabled());
+    // A change that ends in the error box (the image file cannot be read for the record) is no
+    // step, and leaves the history as it was.
+    {
+        const qbtest::UnreadableFile unreadable(w.path);
+        f.CurrentFileName = unreadable.Path();
+        w.fx.prompts.messages.clear();
+        QTest::mouseClick(f.Page1->RadioButton13, Qt::LeftButton);  // "Wassertemperatur runden" ON
+        QCOMPARE(w.fx.prompts.messages.size(), std::size_t(1));
+        QCOMPARE(w.fx.prompts.messages[0].icon, MsgIcon::Stop);
+        QVERIFY(!f.Rckgngig1->isEnabled());
+        QVERIFY(f.Wiederholen1->isEnabled());
+        QFile::setPermissions(w.path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        f.CurrentFileName = w.path;
+    }
     // Another open starts afresh.
     w.fx.Open(w.path);
     QVERIFY(!f.Rckgngig1->isEnabled() && !f.Wiederholen1->isEnabled());
