@@ -154,13 +154,11 @@ void TFormState::Restore(Scope scope) const {
             }
             // The entry in focus and the selection each as they were (they need not be the same).
             QItemSelectionModel* selection = list->selectionModel();
-            const QSignalBlocker quietSelection(selection);
             selection->setCurrentIndex(c.currentRow >= 0 ? list->model()->index(c.currentRow, 0) : QModelIndex(),
                                        QItemSelectionModel::NoUpdate);
             selection->clearSelection();
             for (const int row : c.selectedRows)
                 selection->select(list->model()->index(row, 0), QItemSelectionModel::Select);
-            list->viewport()->update();
         }
         if (w->toolTip() != c.toolTip) w->setToolTip(c.toolTip);
         // Of the places, an edit changes only the selection panel's (it moves to its slot); the
