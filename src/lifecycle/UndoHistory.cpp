@@ -97,6 +97,12 @@ void TUndoHistory::FrontPageChanged() {
     idle_ = std::move(moved);
 }
 
+void TUndoHistory::PickAbandoned() {
+    if (!active()) return;
+    auto now = std::make_shared<const TFormState>(form_);
+    if (now->SameSettings(*idle_)) idle_ = std::move(now);
+}
+
 void TUndoHistory::RestoreStep(const std::shared_ptr<const TFormState>& state) {
     state->Restore(TFormState::Scope::Edits);
     idle_ = state;

@@ -50,6 +50,9 @@ public:
     void CommandEnded(QObject* control, bool failed);
     // The user has brought another page to the front between two commands.
     void FrontPageChanged();
+    // The user has closed the selection panel without a pick (Esc): the next step begins from
+    // the window as it is now, the choice list's selection and AktiverPlatz included.
+    void PickAbandoned();
 
 private:
     struct Step {

@@ -259,7 +259,10 @@ bool TF_Tavrin::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TF_Tavrin::FormKeyPress(QChar key) {
-    if (key.unicode() == 27) AuswahlPanel->hide();
+    if (key.unicode() != 27) return;
+    const bool picking = !AuswahlPanel->isHidden();
+    AuswahlPanel->hide();
+    if (picking && history_ && commandDepth_ == 0) history_->PickAbandoned();
 }
 
 void TF_Tavrin::closeEvent(QCloseEvent* event) {

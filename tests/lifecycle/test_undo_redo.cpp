@@ -448,6 +448,19 @@ void TestUndoRedo::theEditMenu() {
     f.Rckgngig1->trigger();
     QVERIFY(!on->isChecked());
     QVERIFY(f.Wiederholen1->isEnabled());
+    // "+" and an entry clicked, then Esc: no step; the next step begins from there.
+    QTest::mouseClick(f.Page1->PlusButton[2], Qt::LeftButton);
+    QListWidget* list = f.ListBox1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(2)).center());
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(f.AuswahlPanel->isHidden());
+    QVERIFY(!f.Rckgngig1->isEnabled());
+    const Described abandoned = Describe(f);
+    QTest::mouseClick(f.Page1->RadioButton29, Qt::LeftButton);  // "Abgastemperatur runden" ON
+    f.Rckgngig1->trigger();
+    QVERIFY2(Describe(f) == abandoned, qPrintable(Difference(Describe(f), abandoned)));
+    QCOMPARE(f.AktiverPlatz, 3);
+    QCOMPARE(qb::choice::SelectedIndex(list), 2);
     // A change that ends in the error box (the image file cannot be read for the record) is no
     // step, and leaves the history as it was.
     {
