@@ -69,6 +69,9 @@ bool WriteScratchCopy(const QString& path, std::string_view bytes) {
 
 std::string ShownName(const QString& name) {
     std::string shown;
+#ifdef _WIN32
+    // A Windows name is UTF-16: it holds no byte that is no UTF-8 and no control character, and
+    // its backslashes separate folders; it is shown as it is.
     for (const char c : qb::ShownFileName(name)) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7F)
@@ -76,6 +79,25 @@ std::string ShownName(const QString& name) {
         else
             shown += c;
     }
+#else
+    const QByteArray bytes = qb::FileNameBytes(name);
+    std::string_view rest(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    while (!rest.empty()) {
+        const std::size_t length = qb::Utf8Length(rest);
+        const auto byte = static_cast<unsigned char>(rest[0]);
+        if (length == 0 || byte < 0x20 || byte == 0x7F) {
+            shown += "\\x" + ByteToHex(byte);  // no UTF-8, or a C0 control or DEL
+        } else if (length == 2 && byte == 0xC2 && static_cast<unsigned char>(rest[1]) < 0xA0) {
+            // A C1 control: its two bytes, as a name of the single byte 85 is \x85.
+            shown += "\\xC2\\x" + ByteToHex(static_cast<unsigned char>(rest[1]));
+        } else if (byte == '\\') {
+            shown += "\\\\";
+        } else {
+            shown.append(rest.substr(0, length));
+        }
+        rest.remove_prefix(length == 0 ? 1 : length);
+    }
+#endif
     return shown;
 }
 

@@ -35,10 +35,13 @@ std::unique_ptr<QTemporaryDir> ScratchFolder();
 // Writes the bytes to a new file there; false when they are not all written.
 bool WriteScratchCopy(const QString& path, std::string_view bytes);
 
-// A file's name as the tool's text output shows it: each byte that is no UTF-8 as \xNN
-// ("Gr\xFC\xDFe.eep"), and its control characters, newline and tab among them, as \xNN too (a
-// backslash stays as it is), so that each file keeps its one line of a listing and no name
-// commands the terminal. JSON writes names in the same form, as JSON strings.
+// A file's name as the tool's text output shows it, so that each file keeps its one line of a
+// listing, no name commands the terminal and two different names never look alike: each byte
+// that is no UTF-8 as \xNN ("Gr\xFC\xDFe.eep"), the control characters, newline and tab among
+// them, as \xNN too (a C1 control, U+0080 to U+009F, by its two bytes: \xC2\x85), and a
+// backslash as \\. Read back, \\ is a backslash, \xNN the byte NN, and every other character
+// its UTF-8 bytes. On Windows, where a backslash separates folders and a name holds no control
+// character, a backslash stays as it is. JSON writes names in the same form, as JSON strings.
 std::string ShownName(const QString& name);
 
 // "quillbrook-eep: NAME: cannot open: WHY", a line (NAME as ShownName() shows it).
