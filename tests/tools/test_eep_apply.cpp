@@ -3,6 +3,9 @@
 // but the file and SETTINGS.
 #include <QAbstractButton>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -251,6 +254,8 @@ private slots:
     void GreetingLinesReadBackExactly();
     void NotedValuesEarnTheVerdictOfTheEditorsSave();
     void AMod2ImageKeepsWhatItsSlots1And2Hold();
+    void Mod2AloneFillsSlots1And2AsTheEditorDoes();
+    void JsonValuesAreInShowJsonsForm();
 };
 
 // For many pairs of user-made images A and B: `show A` applied to B leaves B equal to A in every
@@ -847,6 +852,53 @@ void TestEepApply::AMod2ImageKeepsWhatItsSlots1And2Hold() {
         QCOMPARE(qb::eep::DiffLines(qb::eep::Analyse(bytes), qb::eep::Analyse(written)),
                  std::vector<std::string>{"Anzeigeplatz 3: Abgastemperatur -> Geschwindigkeit"});
     }
+}
+
+// Startverhalten: Mod 2 alone, applied to an image in OFF whose slot 2 holds another value: the
+// editor puts its own values into slots 1 and 2, which is no refusal of a slot "not in SETTINGS".
+void TestEepApply::Mod2AloneFillsSlots1And2AsTheEditorDoes() {
+    qbtest::TempFolder dir;
+    const std::string bytes = Image("00" "01" "00" "0500" + kR0.substr(10));
+    const std::string file = Path(dir.Write("off.eep", bytes));
+    QCOMPARE(SettingText(bytes, "Anzeigeplatz 2"), std::string("Batterie"));
+    const Result r = Tool({"apply", Path(dir.Write("settings", "Startverhalten: Mod 2\n")), file});
+    QVERIFY2(r.status == 0, (r.out + r.err).c_str());
+    QVERIFY2(r.out.find(file + ": Anzeigeplatz 2: Batterie -> Oeltemperatur (made by the editor)\n") != std::string::npos,
+             r.out.c_str());
+    const std::string written = qbtest::ReadBytes(QString::fromStdString(file));
+    QCOMPARE(SettingText(written, "Startverhalten"), std::string("Mod 2"));
+    QCOMPARE(SettingText(written, "Anzeigeplatz 2"), std::string("Oeltemperatur"));
+}
+
+// apply --json gives each setting's old and new value as show --json gives it for the file before
+// and after ("value", and the note apart), never the text form's quotes and notes.
+void TestEepApply::JsonValuesAreInShowJsonsForm() {
+    qbtest::TempFolder dir;
+    // CAN Dongle 02 (unknown), greeting off and empty.
+    const std::string bytes = Image("02" + kR0.substr(2));
+    const std::string file = Path(dir.Write("unit.eep", bytes));
+    const auto values = [&] {
+        std::map<QString, QJsonObject> settings;
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(Tool({"show", "--json", file}).out));
+        for (const QJsonValue& page : doc["pages"].toArray())
+            for (const QJsonValue& setting : page["settings"].toArray()) settings[setting["name"].toString()] = setting.toObject();
+        return settings;
+    };
+    const std::map<QString, QJsonObject> before = values();
+    const Result r = Tool({"apply", "--json",
+                           Path(dir.Write("settings", "CAN Dongle: ON\nBegrüssung: ON\nZeile 1: \"GUTE\"\n")), file});
+    QVERIFY2(r.status == 0, (r.out + r.err).c_str());
+    const std::map<QString, QJsonObject> after = values();
+    const QJsonArray changes = QJsonDocument::fromJson(QByteArray::fromStdString(r.out))["changes"].toArray();
+    QCOMPARE(changes.size(), 3);
+    for (const QJsonValue& change : changes) {
+        const QString name = change["setting"].toString();
+        QCOMPARE(change["old"], before.at(name)["value"]);
+        QCOMPARE(change["new"], after.at(name)["value"]);
+        QCOMPARE(change["old_note"], before.at(name)["note"]);
+        QCOMPARE(change["new_note"], after.at(name)["note"]);
+    }
+    QCOMPARE(after.at(QStringLiteral("Zeile 1"))["value"].toString(), QStringLiteral("GUTE"));
 }
 
 QTEST_MAIN(TestEepApply)

@@ -61,11 +61,17 @@ void FileReportJson(const FileReport& report, bool quiet, string& out, string& e
         if (c.setting.empty()) {
             change.insert("line", c.line);
             change.insert("why", Q(c.why));
+            change.insert("old", Q(c.from));
+            change.insert("new", Q(c.to));
         } else {
+            // The value in show --json's form, its note apart (null where it has none).
+            const auto note = [](const string& text) { return text.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(Q(text)); };
             change.insert("setting", Q(c.setting));
+            change.insert("old", Q(c.fromValue));
+            change.insert("new", Q(c.toValue));
+            change.insert("old_note", note(c.fromNote));
+            change.insert("new_note", note(c.toNote));
         }
-        change.insert("old", Q(c.from));
-        change.insert("new", Q(c.to));
         change.insert("by", c.byEditor ? "editor" : "asked");
         changes.append(change);
     }

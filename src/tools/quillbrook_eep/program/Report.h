@@ -51,6 +51,10 @@ struct AppliedChange {
     int line = 0;         // for a line: its number
     std::string from;     // the setting's value as show writes it, or the line's text before
     std::string to;       // ... after
+    // A setting's value and note before and after as show --json gives them ("value", "note"):
+    // the one form of a value in every JSON document.
+    std::string fromValue, fromNote;
+    std::string toValue, toNote;
     std::string why;      // for a line: check's words, "FILE:LINE: [checksum] ..."
     bool byEditor = false;  // not asked for (SETTINGS does not name the setting)
     // "NAME: old -> new" or check's line, " (made by the editor)" behind where byEditor.
@@ -81,8 +85,9 @@ struct FileReport {
 // files that were written or hold the state already.
 void FileReportText(const FileReport& report, bool quiet, std::string& out, std::string& err);
 // The same as one JSON object on one line (JSON Lines): {"format", "file", "verdict", "changes":
-// [{"setting" or "line", "old", "new", "why" (a line's), "by": "editor" or "asked"}], "refusals":
-// [{"setting", "reason"}], "error"}; the error goes to the error output as well.
+// [{"setting", "old", "new", "old_note", "new_note" (a setting's value and note as show --json
+// gives them), or "line", "old", "new", "why" (a line's text), "by": "editor" or "asked"}],
+// "refusals": [{"setting", "reason"}], "error"}; the error goes to the error output as well.
 void FileReportJson(const FileReport& report, bool quiet, std::string& out, std::string& err);
 // A file's report in the form asked for, emitted at once (Emit()): the one call that sends it out,
 // after the file is done.
