@@ -91,14 +91,15 @@ int ApplyCommandLine(const QCommandLineParser& parser, string& out, string& err,
         err += string(kProgram) + ": nothing written\n";
         return 2;
     }
-    // A SETTINGS that names nothing would report every file as holding the wanted state: it is
-    // mostly the empty output of a command that failed before apply in a pipe.
-    if (parsed.state->settings.empty() && !parsed.refused.empty()) {
-        // show's listing of an image the editor refuses: as that image given as SETTINGS.
+    // show's listing of an image the editor refuses, whether it lists the settings or not: as that
+    // image given as SETTINGS (which it holds are the editor's to say, and it says none).
+    if (!parsed.refused.empty()) {
         err += string(kProgram) + ": " + shownName + ": lists an image the editor refuses (" + parsed.refused +
                "), so there is nothing to apply; nothing written\n";
         return 3;
     }
+    // A SETTINGS that names nothing would report every file as holding the wanted state: it is
+    // mostly the empty output of a command that failed before apply in a pipe.
     if (parsed.state->settings.empty()) {
         err += string(kProgram) + ": " + shownName + ": names no setting, so there is nothing to apply" +
                (request.settingsName == QLatin1String("-")
