@@ -1,6 +1,7 @@
 // The text of quillbrook-eep --help. docs/quillbrook-eep.1 is the same text as a manual page.
 #include "tools/quillbrook_eep/program/Report.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -360,6 +361,7 @@ std::string CommandHelpText(const std::string& command) {
     const std::vector<std::string> lines = SplitLines(HelpText());
     std::string synopsis, block, status, examples;
     std::string section;
+    std::vector<std::string> commands;  // as the synopsis names them, before EXIT STATUS
     bool inBlock = false, inStatus = false, inExample = false, commandEntries = false;
     for (const std::string& line : lines) {
         if (!line.empty() && line[0] != ' ') {
@@ -368,6 +370,8 @@ std::string CommandHelpText(const std::string& command) {
             continue;
         }
         const bool heading = line.size() > 4 && line[4] != ' ';
+        if (section == "SYNOPSIS" && StartsWith(line, "    quillbrook-eep "))
+            commands.push_back(line.substr(19, line.find(' ', 19) - 19));
         if (section == "SYNOPSIS" && StartsWith(line, "    quillbrook-eep " + command + " ")) synopsis += line + "\n";
         if (section == "SYNOPSIS" && line == "    quillbrook-eep " + command) synopsis += line + "\n";
         if (section == "COMMANDS") {
@@ -375,11 +379,14 @@ std::string CommandHelpText(const std::string& command) {
             if (inBlock) block += line + "\n";
         }
         if (section == "EXIT STATUS") {
-            // The table comes before the first command's lines ("    show   0 done; ...").
+            // The table comes before the first command's lines ("    show   0 done; ..."), which
+            // begin with a command's name: a line of a sentence may begin with a word and a
+            // number too ("    before 1 before 0; ...").
             const std::size_t word = line.find_first_not_of("abcdefghijklmnopqrstuvwxyz", 4);
             const bool entry = heading && word != std::string::npos && word > 4 && line[word] == ' ' &&
                                line.find_first_not_of(' ', word) != std::string::npos &&
-                               std::isdigit(static_cast<unsigned char>(line[line.find_first_not_of(' ', word)]));
+                               std::isdigit(static_cast<unsigned char>(line[line.find_first_not_of(' ', word)])) &&
+                               std::find(commands.begin(), commands.end(), line.substr(4, word - 4)) != commands.end();
             if (entry) {
                 commandEntries = true;
                 inStatus = StartsWith(line, "    " + command + " ");
