@@ -555,9 +555,9 @@ void TestEepApply::WrongSettingsWriteNothingAndNameTheClosest_data() {
     QTest::newRow("empty") << QString() << nothingNamed;
     QTest::newRow("blank lines") << QStringLiteral("\r\n  \n") << nothingNamed;
     QTest::newRow("comments and page titles") << QStringLiteral("# wanted\nPage 1\nWarneinstellungen\n") << nothingNamed;
-    QTest::newRow("JSON without pages") << QStringLiteral("{\"pages\":[]}") << nothingNamed;
+    QTest::newRow("JSON without pages") << QStringLiteral("{\"format\":1,\"pages\":[]}") << nothingNamed;
     QTest::newRow("JSON with empty pages")
-        << QStringLiteral("{\"pages\":[{\"title\":\"Page 1\",\"settings\":[]}]}") << nothingNamed;
+        << QStringLiteral("{\"format\":1,\"pages\":[{\"title\":\"Page 1\",\"settings\":[]}]}") << nothingNamed;
 }
 
 // SETTINGS that is wrong costs no file a byte: exit 2, with the closest names or values.
