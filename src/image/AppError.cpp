@@ -17,8 +17,8 @@ AppError FileOpenError(std::string_view fileName) {
     return AppError("Datei " + std::string(fileName) + " kann nicht geöffnet werden");
 }
 
-AppError FileCreateError(std::string_view fileName) {
-    return AppError("Datei " + std::string(fileName) + " kann nicht erstellt werden");
+AppError FileCreateError(std::string_view fileName, std::string_view cause) {
+    return AppError("Datei " + std::string(fileName) + " kann nicht erstellt werden", std::string(cause));
 }
 
 AppError OwnershipNotKeptError(std::string_view fileName, std::string_view owner, std::string_view group) {

@@ -222,7 +222,7 @@ void DurableBatch::Stage(const QString& name, const std::string& bytes) {
         }
         if (file.handle < 0) {
             file.named.clear();
-            throw FileCreateError(FileNameText(name));
+            throw FileCreateError(FileNameText(name), std::strerror(errno));
         }
     }
     const auto fail = [&](const AppError& error) {
@@ -242,7 +242,7 @@ void DurableBatch::Stage(const QString& name, const std::string& bytes) {
     while (left > 0) {
         const ssize_t written = ::write(file.handle, data, left);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) fail(FileCreateError(FileNameText(name)));
+        if (written <= 0) fail(FileCreateError(FileNameText(name), written < 0 ? std::strerror(errno) : ""));
         data += written;
         left -= static_cast<std::size_t>(written);
     }
@@ -256,8 +256,9 @@ std::vector<std::exception_ptr> DurableBatch::Commit() {
     bytes_ = 0;
     std::vector<std::exception_ptr> outcome(files.size());
     const auto fail = [&](std::size_t i) {
+        const int why = errno;
         files[i].Drop();
-        outcome[i] = std::make_exception_ptr(FileCreateError(FileNameText(files[i].name)));
+        outcome[i] = std::make_exception_ptr(FileCreateError(FileNameText(files[i].name), std::strerror(why)));
     };
     // One wait for the disk: the writeback of every file is started first, so that the
     // fdatasync of the first file waits for the data of all of them and the journal commit that

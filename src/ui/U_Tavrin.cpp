@@ -259,7 +259,7 @@ void TF_Tavrin::RunCommand(const std::function<void()>& command) {
     try {
         command();
     } catch (const qb::AppError& e) {
-        ShowErrorBox(e.message());
+        ShowErrorBox(e.message(), e.cause());
     } catch (const std::exception& e) {
         ShowErrorBox(e.what());
     }
@@ -267,10 +267,11 @@ void TF_Tavrin::RunCommand(const std::function<void()>& command) {
     if (commandDepth_ == 0 && closing_) quit_();
 }
 
-void TF_Tavrin::ShowErrorBox(const std::string& message) {
+void TF_Tavrin::ShowErrorBox(const std::string& message, const std::string& cause) {
     MessageRequest request;
     request.title = QString::fromLatin1(qb::kProgramTitle);
     request.text = QString::fromStdString(qb::ErrorBoxText(message));
+    request.cause = QString::fromStdString(cause);
     request.icon = MsgIcon::Stop;
     request.buttons = MsgButtons::Ok;
     prompts_.Message(this, request);

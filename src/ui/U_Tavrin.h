@@ -89,7 +89,7 @@ public:
     // The command boundary: runs a command started by the user; an error ends it and is shown
     // in the program's error box. Nested calls (a handler run by code) let errors through.
     void RunCommand(const std::function<void()>& command);
-    void ShowErrorBox(const std::string& message);
+    void ShowErrorBox(const std::string& message, const std::string& cause = {});
     // Closes the main window; the program ends when the command that is running has finished.
     void CloseMainWindow();
     bool IsClosing() const { return closing_; }

@@ -61,6 +61,8 @@ public:
     std::optional<QString> saveAnswer;
     // Message boxes shown so far (questions not counted).
     int shown = 0;
+    // The system's words beneath the last error the editor showed ("No space left on device").
+    string cause;
 
     // A path of the editor's that messages name as the user named it: the file as the system
     // resolved it (or the copy that --dry-run works on) as FILE, the output file as OUT.
@@ -71,6 +73,7 @@ public:
     bool Message(QWidget*, const MessageRequest& request) override {
         if (request.icon == MsgIcon::Question) return true;
         ++shown;
+        if (!request.cause.isEmpty()) cause = Utf8(request.cause);
         QString text = request.text;
         for (const auto& [path, name] : shownAs_) {
             text.replace(path, name);

@@ -128,12 +128,14 @@ int SetFile(const SetRequest& request, string& out, string& err, FileReport& rep
             return 2;
         }
         if (!editor.Save()) {
-            err += prefix + "the editor cannot write it; it is left as it was\n";
+            err += prefix + "the editor cannot write it" + (prompts.cause.empty() ? "" : ": " + prompts.cause) +
+                   "; it is left as it was\n";
             return 2;
         }
         target = opened;
     } else if (!editor.SaveAs(target)) {
-        err += prefix + "the editor cannot write " + ShownName(request.output) + "; nothing written\n";
+        err += prefix + "the editor cannot write " + ShownName(request.output) +
+               (prompts.cause.empty() ? "" : ": " + prompts.cause) + "; nothing written\n";
         return 2;
     }
     report.verdict = request.dryRun ? "would be written" : "written";
