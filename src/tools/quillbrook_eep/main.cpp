@@ -24,8 +24,10 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <map>
 
 #include "image/FileName.h"
+#include "tools/quillbrook_eep/program/Files.h"
 #include "tools/quillbrook_eep/program/Image.h"
 #ifdef _WIN32
 #include <QProcess>
@@ -300,7 +302,14 @@ int RunWorkers(const QString& helper, const char* command, const std::vector<QSt
     std::size_t current = 0;
     bool outputLost = false;
     const auto pass = [&](int stream, const char* data, std::size_t size) {
-        if (!WriteAllTo(stream == 0 ? STDOUT_FILENO : STDERR_FILENO, data, size) && stream == 0) outputLost = true;
+        if (stream == 0 && outputLost) return;
+        if (!WriteAllTo(stream == 0 ? STDOUT_FILENO : STDERR_FILENO, data, size) && stream == 0) {
+            // A closed output stops every worker as it stops one helper that writes there itself:
+            // each finishes the file in progress and starts no other.
+            outputLost = true;
+            for (const Worker& w : workers)
+                if (w.pid > 0) ::kill(w.pid, SIGPIPE);
+        }
     };
     const auto done = [](const Worker& w) { return w.fds[0] < 0 && w.fds[1] < 0; };
     const auto advance = [&] {
@@ -358,7 +367,10 @@ int RunWorkers(const QString& helper, const char* command, const std::vector<QSt
             if (errno != EINTR) break;
         }
         if (WIFEXITED(ended)) {
-            status = qb::eep::WorseStatus(status, WEXITSTATUS(ended));
+            // A worker that the closed output stopped: the output's loss is told below.
+            if (!(outputLost && WEXITSTATUS(ended) == 128 + SIGPIPE)) status = qb::eep::WorseStatus(status, WEXITSTATUS(ended));
+        } else if (outputLost && WIFSIGNALED(ended) && WTERMSIG(ended) == SIGPIPE) {
+            // The closed output reached it before it could catch it, when it had done nothing yet.
         } else if (WIFSIGNALED(ended) && WTERMSIG(ended) == passedOn.Received()) {
             status = qb::eep::WorseStatus(status, 128 + WTERMSIG(ended));  // as a shell tells it
         } else {
@@ -411,12 +423,23 @@ int RunApplyInHelper(const qb::eep::ApplyRequest& request, std::string&, std::st
 #ifndef _WIN32
     const int workers = Workers(request);
     if (workers > 1) {
-        std::vector<QStringList> parts;
+        // Contiguous parts of FILE..., but all names of one file (a link, a bind mount) in one
+        // part: the parts that such names would split are one.
         const std::size_t files = request.files.size();
-        for (int i = 0; i < workers; ++i) {
-            QStringList part = options;
-            for (std::size_t n = files * i / workers; n < files * (i + 1) / workers; ++n) part << request.files[n];
-            parts.push_back(part);
+        std::vector<bool> starts(files, false);  // whether a part starts at the file
+        for (int i = 0; i < workers; ++i) starts[files * i / workers] = true;
+        std::map<QString, std::size_t> first;
+        for (std::size_t n = 0; n < files; ++n) {
+            const QString identity = qb::eep::FileIdentity(qb::eep::SystemName(request.files[n]));
+            if (identity.isEmpty()) continue;
+            const auto [at, isNew] = first.emplace(identity, n);
+            if (!isNew) std::fill(starts.begin() + static_cast<std::ptrdiff_t>(at->second) + 1,
+                                  starts.begin() + static_cast<std::ptrdiff_t>(n) + 1, false);
+        }
+        std::vector<QStringList> parts;
+        for (std::size_t n = 0; n < files; ++n) {
+            if (n == 0 || starts[n]) parts.push_back(options);
+            parts.back() << request.files[n];
         }
         const ProgramApplication app;
         const std::optional<QString> helper = HelperPath("apply", err);

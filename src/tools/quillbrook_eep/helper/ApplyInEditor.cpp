@@ -301,6 +301,22 @@ std::vector<FileReport::Refusal> FileRun::BringToState() {
 
 }  // namespace
 
+namespace {
+
+// ": " and the system's words for why a write failed ("No space left on device"), where the error
+// carries them; empty otherwise.
+string CauseOf(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const AppError& e) {
+        if (!e.cause().empty()) return ": " + e.cause();
+    } catch (...) {
+    }
+    return {};
+}
+
+}  // namespace
+
 int RunApply(const ApplyRequest& request, string& out, string& err) {
     const ParsedSettings parsed = ParseSettings(request.settingsBytes, ShownName(request.settingsName));
     if (!parsed.state) {
@@ -373,8 +389,9 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         file.report.error = error;
         file.status = 2;
     };
-    // The file each FILE means (a link's target), where it exists: a file named twice, or once
-    // through a link, is read again only after its first write is committed, as without batches.
+    // The file each FILE means, by its device and inode, where it exists: a file named twice, or
+    // once more through a link, a hard link or a bind mount, is read again only after its first
+    // write is committed, as without batches, and then holds the wanted state.
     std::vector<QString> targets(request.files.size());
     std::set<QString> stagedTargets;
     DurableBatch batch;
@@ -389,7 +406,7 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
             const bool saved = !outcome[file.staged];
             const ImageBytes now = saved ? ReadImageBytes(file.path) : ImageBytes();
             if (!saved || !now.ok || now.bytes != file.result)
-                failed(file, "cannot write", string("the editor could not write it") +
+                failed(file, "cannot write", "the editor could not write it" + (saved ? string() : CauseOf(outcome[file.staged])) +
                                                  (saved ? "; the file does not hold what was written" : "; it is left as it was"));
             else
                 written(file);
@@ -400,8 +417,9 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         // What a run killed between a link and its rename left beside the files goes first.
         std::set<QString> folders;
         for (std::size_t n = 0; n < request.files.size(); ++n) {
-            targets[n] = QFileInfo(SystemName(request.files[n])).canonicalFilePath();
-            if (!targets[n].isEmpty()) folders.insert(QFileInfo(targets[n]).absolutePath());
+            const QString canonical = QFileInfo(SystemName(request.files[n])).canonicalFilePath();
+            if (!canonical.isEmpty()) folders.insert(QFileInfo(canonical).absolutePath());
+            targets[n] = FileIdentity(SystemName(request.files[n]));
         }
         for (const QString& folder : folders) RemoveLeftTemporaries(folder);
     }
@@ -484,7 +502,7 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         try {
             batch.Stage(path, file.result);
         } catch (const std::exception&) {
-            failed(file, "cannot write", "the editor could not write it; it is left as it was");
+            failed(file, "cannot write", "the editor could not write it" + CauseOf(std::current_exception()) + "; it is left as it was");
             emitReady();
             continue;
         }

@@ -9,12 +9,24 @@
 #include "image/ImageFile.h"
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 namespace qb::eep {
 
 QString SystemName(const QString& given) { return qb::ResolvedPath(given, qb::CurrentFolder()); }
+
+QString FileIdentity(const QString& path) {
+#ifdef _WIN32
+    return QFileInfo(path).canonicalFilePath();
+#else
+    struct stat file {};
+    if (::stat(qb::FileNameBytes(path).constData(), &file) != 0) return {};
+    return QString::number(static_cast<qulonglong>(file.st_dev)) + QLatin1Char(':') +
+           QString::number(static_cast<qulonglong>(file.st_ino));
+#endif
+}
 
 namespace {
 

@@ -16,6 +16,11 @@ inline constexpr std::string_view kProgram = "quillbrook-eep";
 // system resolves it (a link before ".."). A name holds its bytes as FileName.h says.
 QString SystemName(const QString& given);
 
+// The file itself that a name (as SystemName() gives it) leads to, as the system knows it: its
+// device and inode, the same for every name of one file (a link, a hard link, a bind mount);
+// empty where no file is there. On Windows its canonical path.
+QString FileIdentity(const QString& path);
+
 // An image file's bytes, or the system's words for why it cannot be read: only a regular file
 // of at most 64 MiB, so that a device, a pipe or an endless file is refused before a byte is read.
 struct ImageBytes {

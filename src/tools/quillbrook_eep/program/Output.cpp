@@ -144,6 +144,9 @@ void CatchStopSignals() {
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    // A closed output (the reader of a pipe has gone, as "| head -1") stops the run as well,
+    // with or without workers: the write that met it fails and the report is no longer read.
+    sigaction(SIGPIPE, &action, nullptr);
 #endif
 }
 

@@ -135,9 +135,11 @@ public:
 };
 
 // SIGINT and SIGTERM ask apply and set to stop: the file in progress is finished (a save is
-// never cut off half-way) and no further file is started. CatchStopSignals() installs the
-// handlers (POSIX; on Windows the console's Ctrl+C stays as it is); StopSignal() is the signal
-// that asked, 0 while none has. A run that stops so exits with 128 + the signal (130, 143).
+// never cut off half-way) and no further file is started. SIGPIPE, a closed output, stops them
+// the same way; the program then says that it cannot write the output and exits 2.
+// CatchStopSignals() installs the handlers (POSIX; on Windows the console's Ctrl+C stays as it
+// is); StopSignal() is the signal that asked, 0 while none has. A run that stops so exits with
+// 128 + the signal (130, 143).
 void CatchStopSignals();
 int StopSignal();
 
