@@ -480,12 +480,10 @@ void TestEepApply::RefusalsAreAllToldAndLeaveTheirFileAsItWas_data() {
         << QStringLiteral("Versionskennung: 0B\nRohwert: 1234\nTemperatur: 95°C\n")
         << QStringList{QStringLiteral("Versionskennung: 0B: no control sets it: the editor keeps the file's 0A"),
                        QStringLiteral("Rohwert: 1234: the editor takes it from its table for Temperatur: it is ")};
-    // What show prints for an image that the editor refuses: its verdict is a comment; its
-    // version marker cannot be made.
-    qbtest::TempFolder dir;
-    const std::string shown = Tool({"show", Path(dir.Write("refused.eep", Image(kR0.substr(0, 30) + "0B")))}).out;
-    QTest::newRow("show of a refused image")
-        << QString::fromStdString(shown)
+    // The version marker of an image that the editor refuses, as show lists it, cannot be made.
+    // (show's whole listing of such an image is refused as SETTINGS, as the image itself is.)
+    QTest::newRow("a refused image's version marker")
+        << QStringLiteral("Versionskennung: 0B (the editor refuses the image)\n")
         << QStringList{QStringLiteral("Versionskennung: 0B (the editor refuses the image): no control sets it: the editor "
                                       "keeps the file's 0A")};
     QTest::newRow("a value shown with a note")
@@ -816,6 +814,15 @@ void TestEepApply::NotedValuesEarnTheVerdictOfTheEditorsSave() {
         std::string expected = file + (c.told.empty() ? ": unchanged\n" : ": refused\n");
         for (const std::string& why : c.told) expected += file + ": " + why + "\n";
         const bool refusedByEditor = !c.told.empty() && c.told.front().rfind("the editor refuses the file", 0) == 0;
+        // show's listing of an image that the editor refuses is refused as SETTINGS, as that
+        // image is, before any file is met.
+        if (refusedByEditor) {
+            const std::string why = c.told.front().substr(std::string("the editor refuses the file: ").size());
+            QVERIFY2(r.status == 3 && r.out.empty() && r.err.find("lists an image the editor refuses (" + why + ")") != std::string::npos,
+                     (std::string(c.name) + "\n" + r.out + r.err).c_str());
+            QCOMPARE(qbtest::ReadBytes(QString::fromStdString(file)), c.bytes);
+            continue;
+        }
         QVERIFY2(r.status == (c.told.empty() ? 0 : refusedByEditor ? 3 : 1) && r.out == expected,
                  (std::string(c.name) + "\n" + r.out + r.err + "\nexpected:\n" + expected).c_str());
         QCOMPARE(qbtest::ReadBytes(QString::fromStdString(file)), c.bytes);
