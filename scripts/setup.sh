@@ -31,6 +31,8 @@ TEST_PACKAGES=(
   srecord
   # instruction budgets of the test command (callgrind), system calls counted by hand (strace)
   valgrind strace
+  # the README's fleets beyond one machine, run by the runners administrators use
+  ansible-core parallel
 )
 
 PACKAGES=("${RUN_PACKAGES[@]}")
