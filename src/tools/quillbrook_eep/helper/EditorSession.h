@@ -157,12 +157,9 @@ public:
         return std::nullopt;
     }
 
-    // "Datei speichern", the overwrite question answered with OK; false when nothing was written.
-    bool Save() {
-        analysed_.reset();
-        const int before = prompts_.shown;
-        Command([this] { form_.HEXDateispeichern1Click(); });
-        return Written(before);
+    // The editor's error box for an error of a command made outside it (a save made for it).
+    void ShowError(const std::exception_ptr& error) {
+        Command([&] { std::rethrow_exception(error); });
     }
     // "Datei speichern unter ..." to the file, the overwrite question answered with OK.
     bool SaveAs(const QString& path) {

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "image/AppError.h"
 #include "image/FileName.h"
 #include "image/HexText.h"
 #include "image/ImageFile.h"
@@ -16,6 +17,8 @@ namespace qb::eep {
 
 QString SystemName(const QString& given) { return qb::ResolvedPath(given, qb::CurrentFolder()); }
 
+std::string TooLargeWords() { return "larger than " + std::to_string(qb::kMaxImageFileSize / (1024 * 1024)) + " MiB"; }
+
 namespace {
 
 ImageBytes Read(const QString& path, bool pipesToo) {
@@ -25,10 +28,11 @@ ImageBytes Read(const QString& path, bool pipesToo) {
         case ReadRefusal::None:
             file.ok = true;
             file.bytes = std::move(read.bytes);
+            file.identity = read.identity;
             break;
         case ReadRefusal::NotRegularFile: file.error = "not a regular file"; break;
         case ReadRefusal::TooLarge:
-            file.error = "larger than " + std::to_string(qb::kMaxImageFileSize / (1024 * 1024)) + " MiB";
+            file.error = TooLargeWords();
             break;
         case ReadRefusal::CannotOpen:
         case ReadRefusal::ReadError: file.error = read.reason.toStdString(); break;
@@ -41,6 +45,16 @@ ImageBytes Read(const QString& path, bool pipesToo) {
 ImageBytes ReadImageBytes(const QString& path) { return Read(path, false); }
 
 ImageBytes ReadSettingsBytes(const QString& path) { return Read(path, true); }
+
+bool ChangedMeanwhile(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const qb::FileChangedError&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
 
 std::unique_ptr<QTemporaryDir> ScratchFolder() {
     const QString temporaryFiles = QDir::tempPath();
