@@ -279,6 +279,23 @@ TEST_F(ApplyWorkers, WorkersStopWhenTheProgramIsKilled) {
     EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString());
 }
 
+// The child process of the program that does the work, once it has stopped itself before its
+// commit (QUILLBROOK_EEP_STOP_BEFORE_COMMIT); -1 when it does not within a minute.
+pid_t StoppedHelper(pid_t program) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string children = qbtest::ReadBytes(QStringLiteral("/proc/%1/task/%1/children").arg(program));
+        const pid_t child = static_cast<pid_t>(std::atoi(children.c_str()));
+        if (child > 0) {
+            const std::string stat = qbtest::ReadBytes(QStringLiteral("/proc/%1/stat").arg(child));
+            const std::size_t close = stat.rfind(')');
+            if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T') return child;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
+}
+
 // Another program's change to a file that apply has read and staged but not yet put in place (in
 // place, by a file renamed over it, by a removal) is never overwritten: the file keeps what the
 // other program left, the report says so in text and JSON, and the run ends with 2; a second run
@@ -295,19 +312,7 @@ TEST_F(ApplyWorkers, AFileChangedWhileStagedIsLeftAsItIs) {
         const pid_t pid = Start(arguments + QStringList{settings_} + files, "out.txt", "err.txt");
         ::unsetenv("QUILLBROOK_EEP_STOP_BEFORE_COMMIT");
         ASSERT_GT(pid, 0);
-        // The helper that does the work, once it has stopped before its commit.
-        pid_t helper = -1;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (helper < 0 && std::chrono::steady_clock::now() < deadline) {
-            const std::string children = qbtest::ReadBytes(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-            const pid_t child = static_cast<pid_t>(std::atoi(children.c_str()));
-            if (child > 0) {
-                const std::string stat = qbtest::ReadBytes(QStringLiteral("/proc/%1/stat").arg(child));
-                const std::size_t close = stat.rfind(')');
-                if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T') helper = child;
-            }
-            if (helper < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        const pid_t helper = StoppedHelper(pid);
         ASSERT_GT(helper, 0) << "the run did not stop before its commit";
         dir_.Write(QDir(dir_.Root()).relativeFilePath(files[1]), other);  // a save in place
         const QString theirs = dir_.Write("theirs.eep", other);          // a file renamed over it
@@ -336,6 +341,33 @@ TEST_F(ApplyWorkers, AFileChangedWhileStagedIsLeftAsItIs) {
         EXPECT_EQ(qbtest::ReadBytes(files[1]), qbtest::ReadBytes(files[2]));
         EXPECT_NE(qbtest::ReadBytes(files[1]), other);
         EXPECT_FALSE(QFileInfo::exists(files[3]));
+    }
+}
+
+// The same for set: a file saved in place by another program after set read it, or removed,
+// keeps what that program left, and set says so with exit status 2.
+TEST_F(ApplyWorkers, SetLeavesAFileChangedSinceItsReadAsItIs) {
+    const std::string other = ExampleBytes("changed-on-save.eep");
+    for (const bool removed : {false, true}) {
+        dir_.Write("images/img000.eep", old_);
+        ::setenv("QUILLBROOK_EEP_STOP_BEFORE_COMMIT", "1", 1);
+        const pid_t pid = Start({"set", files_[0], "Oeltemperatur runden=ON"}, "out.txt", "err.txt");
+        ::unsetenv("QUILLBROOK_EEP_STOP_BEFORE_COMMIT");
+        const pid_t helper = StoppedHelper(pid);
+        ASSERT_GT(helper, 0) << "set did not stop before its commit";
+        if (removed)
+            ASSERT_TRUE(QFile::remove(files_[0]));
+        else
+            dir_.Write("images/img000.eep", other);
+        ::kill(helper, SIGCONT);
+        EXPECT_EQ(Wait(pid), 2);
+        EXPECT_EQ(qbtest::ReadBytes(dir_.Path("err.txt")),
+                  "quillbrook-eep: " + files_[0].toStdString() + ": changed by another program while it was read; left as it is\n");
+        if (removed)
+            EXPECT_FALSE(QFileInfo::exists(files_[0])) << "a removed file came back";
+        else
+            EXPECT_EQ(qbtest::ReadBytes(files_[0]), other);
+        EXPECT_EQ(FolderEntries(dir_.Path("images")).find(".~"), std::string::npos);
     }
 }
 

@@ -6,8 +6,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <algorithm>
-#include <csignal>
-#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <set>
@@ -382,11 +380,7 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
     DurableBatch batch;
     QElapsedTimer batchAge;
     const auto commit = [&] {
-#ifndef _WIN32
-        // For the tests of what another program does to a staged file: the run stops itself
-        // right before each commit, until it is continued (SIGCONT).
-        if (batch.size() > 0 && std::getenv("QUILLBROOK_EEP_STOP_BEFORE_COMMIT")) ::raise(SIGSTOP);
-#endif
+        if (batch.size() > 0) StopBeforeCommitForTests();
         const std::vector<std::exception_ptr> outcome = batch.Commit();
         stagedTargets.clear();
         for (Pending& file : pending) {

@@ -135,6 +135,7 @@ int SetFile(const SetRequest& request, string& out, string& err, FileReport& rep
         try {
             DurableBatch batch;
             batch.Stage(opened, result, request.dryRun ? nullptr : &read);
+            StopBeforeCommitForTests();
             error = batch.Commit().front();
         } catch (...) {
             error = std::current_exception();
