@@ -30,6 +30,14 @@ AppError OwnershipNotKeptError(std::string_view fileName, std::string_view owner
                     (both ? " können" : " kann") + " nicht beibehalten werden");
 }
 
+AppError AttributeNotKeptError(std::string_view fileName, std::string_view what) {
+    return AppError("Datei " + std::string(fileName) + " kann nicht gespeichert werden: " + std::string(what) +
+                    " kann nicht beibehalten werden");
+}
+
+FileChangedError::FileChangedError(std::string_view fileName)
+    : AppError("Datei " + std::string(fileName) + " wurde inzwischen von einem anderen Programm geändert") {}
+
 AppError InsertLineError() { return AppError("Zeile kann nicht eingefügt werden"); }
 
 std::string ErrorBoxText(std::string_view message) {

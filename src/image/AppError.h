@@ -34,6 +34,16 @@ AppError FileCreateError(std::string_view fileName, std::string_view cause = {})
 // "Besitzer <owner> ...", or both): a save that would give the file to another owner or group.
 // An empty owner or group is one that is kept.
 AppError OwnershipNotKeptError(std::string_view fileName, std::string_view owner, std::string_view group);
+// "Datei <name> kann nicht gespeichert werden: <what> kann nicht beibehalten werden": a save whose
+// new file could not get the old one's ACL ("Zugriffssteuerungsliste (ACL)"), an extended
+// attribute ("erweitertes Attribut user.x") or a file flag ("Dateiattribut A").
+AppError AttributeNotKeptError(std::string_view fileName, std::string_view what);
+// A replacement not made because the file is no longer the one read or holds other bytes: another
+// program changed, replaced or removed it meanwhile. The file is left as it is.
+class FileChangedError : public AppError {
+public:
+    explicit FileChangedError(std::string_view fileName);
+};
 // "Zeile kann nicht eingefügt werden": a list insertion past the end.
 AppError InsertLineError();
 

@@ -345,6 +345,20 @@ void TestEepApply::SettingsFromAPipeOrAFifo() {
     const Result fifo = Tool({"apply", Path(dir.Path("wanted")), Path(dir.Path("p"))});
     QCOMPARE(fifo.status, 2);
     QCOMPARE(fifo.err, "quillbrook-eep: " + Path(dir.Path("p")) + ": cannot open: not a regular file\n");
+    // A pipe that never ends is held to the limit of a SETTINGS file, as the standard input and
+    // as a named pipe, instead of filling the memory.
+    const QByteArray b = QByteArray::fromStdString(qbtest::ReadBytes(dir.Path("b.eep")));
+    for (const auto& [script, shown] :
+         {std::pair{QStringLiteral("yes '# comment' | \"$0\" apply - b.eep"), QByteArray("(standard input)")},
+          std::pair{QStringLiteral("yes '# comment' | \"$0\" apply /dev/stdin b.eep"), QByteArray("/dev/stdin")}}) {
+        QProcess shell;
+        shell.setWorkingDirectory(dir.Root());
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(QB_EEP_BINARY)});
+        QVERIFY(shell.waitForFinished(60000));
+        QCOMPARE(shell.readAllStandardError(), "quillbrook-eep: " + shown + ": cannot open: larger than 64 MiB\n");
+        QCOMPARE(shell.exitCode(), 2);
+        QCOMPARE(QByteArray::fromStdString(qbtest::ReadBytes(dir.Path("b.eep"))), b);
+    }
 }
 
 // `show nosuch.eep | quillbrook-eep apply - f.eep`: show fails and apply reads nothing; with or

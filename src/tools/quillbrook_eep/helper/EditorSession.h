@@ -36,6 +36,12 @@ namespace qb::eep {
 using std::string;
 using namespace qb::record0;
 
+// For the tests of what another program does to a file that set or apply has read and is about
+// to replace: where QUILLBROOK_EEP_STOP_BEFORE_COMMIT is set, the run stops itself (SIGSTOP)
+// right before it puts its new files in place, until it is continued (SIGCONT). Nothing on
+// Windows.
+void StopBeforeCommitForTests();
+
 // A text of the command line or the editor in UTF-8; where it holds bytes of a file name that
 // are no UTF-8 (FileName.h), those as \xNN.
 inline string Utf8(const QString& text) { return qb::ShownFileName(text); }
@@ -160,12 +166,9 @@ public:
         return std::nullopt;
     }
 
-    // "Datei speichern", the overwrite question answered with OK; false when nothing was written.
-    bool Save() {
-        analysed_.reset();
-        const int before = prompts_.shown;
-        Command([this] { form_.HEXDateispeichern1Click(); });
-        return Written(before);
+    // The editor's error box for an error of a command made outside it (a save made for it).
+    void ShowError(const std::exception_ptr& error) {
+        Command([&] { std::rethrow_exception(error); });
     }
     // "Datei speichern unter ..." to the file, the overwrite question answered with OK.
     bool SaveAs(const QString& path) {

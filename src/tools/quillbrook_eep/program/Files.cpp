@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "image/AppError.h"
 #include "image/FileName.h"
 #include "image/HexText.h"
 #include "image/ImageFile.h"
@@ -17,7 +18,7 @@ namespace qb::eep {
 
 QString SystemName(const QString& given) { return qb::ResolvedPath(given, qb::CurrentFolder()); }
 
-QString FileIdentity(const QString& path) {
+QString FileKey(const QString& path) {
 #ifdef _WIN32
     return QFileInfo(path).canonicalFilePath();
 #else
@@ -28,6 +29,8 @@ QString FileIdentity(const QString& path) {
 #endif
 }
 
+std::string TooLargeWords() { return "larger than " + std::to_string(qb::kMaxImageFileSize / (1024 * 1024)) + " MiB"; }
+
 namespace {
 
 ImageBytes Read(const QString& path, bool pipesToo) {
@@ -37,10 +40,11 @@ ImageBytes Read(const QString& path, bool pipesToo) {
         case ReadRefusal::None:
             file.ok = true;
             file.bytes = std::move(read.bytes);
+            file.identity = read.identity;
             break;
         case ReadRefusal::NotRegularFile: file.error = "not a regular file"; break;
         case ReadRefusal::TooLarge:
-            file.error = "larger than " + std::to_string(qb::kMaxImageFileSize / (1024 * 1024)) + " MiB";
+            file.error = TooLargeWords();
             break;
         case ReadRefusal::CannotOpen:
         case ReadRefusal::ReadError: file.error = read.reason.toStdString(); break;
@@ -53,6 +57,16 @@ ImageBytes Read(const QString& path, bool pipesToo) {
 ImageBytes ReadImageBytes(const QString& path) { return Read(path, false); }
 
 ImageBytes ReadSettingsBytes(const QString& path) { return Read(path, true); }
+
+bool ChangedMeanwhile(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const qb::FileChangedError&) {
+        return true;
+    } catch (...) {
+    }
+    return false;
+}
 
 std::unique_ptr<QTemporaryDir> ScratchFolder() {
     const QString temporaryFiles = QDir::tempPath();

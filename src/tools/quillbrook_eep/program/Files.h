@@ -4,6 +4,9 @@
 // of a failure in the same words.
 #include <QString>
 #include <QTemporaryDir>
+
+#include "image/ImageFile.h"
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,7 +22,7 @@ QString SystemName(const QString& given);
 // The file itself that a name (as SystemName() gives it) leads to, as the system knows it: its
 // device and inode, the same for every name of one file (a link, a hard link, a bind mount);
 // empty where no file is there. On Windows its canonical path.
-QString FileIdentity(const QString& path);
+QString FileKey(const QString& path);
 
 // An image file's bytes, or the system's words for why it cannot be read: only a regular file
 // of at most 64 MiB, so that a device, a pipe or an endless file is refused before a byte is read.
@@ -27,11 +30,22 @@ struct ImageBytes {
     bool ok = false;
     std::string bytes;
     std::string error;  // "No such file or directory", "Is a directory", "not a regular file", ...
+    qb::FileIdentity identity;  // which file was read
+    // What a replacement of the file must find there still (DurableBatch::Stage).
+    qb::FileAsRead AsRead() const { return {identity, bytes}; }
 };
 ImageBytes ReadImageBytes(const QString& path);
+// Why a file or a pipe is refused for its size: "larger than 64 MiB".
+std::string TooLargeWords();
 // SETTINGS' bytes: the same, but a pipe or a FIFO (a shell's <(...), /dev/stdin) is read to its
 // end as well, as the standard input is.
 ImageBytes ReadSettingsBytes(const QString& path);
+
+// Why a file was not written because another program changed, replaced or removed it after it
+// was read (FileChangedError): nothing of the other program's is overwritten, and a second run
+// reads what the file holds then.
+inline constexpr std::string_view kChangedMeanwhile = "changed by another program while it was read; left as it is";
+bool ChangedMeanwhile(const std::exception_ptr& error);
 
 // A scratch folder for --dry-run in the system's folder for temporary files, and only there (Qt
 // names none when TMPDIR leads nowhere, and a scratch folder is then never made elsewhere);

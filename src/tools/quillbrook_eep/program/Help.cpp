@@ -156,9 +156,13 @@ COMMANDS
         earlier one (Startverhalten=Mod 2 puts its own values into slots 1 and 2) is refused,
         naming both; of a setting given twice, the later value counts. When the editor
         would write the bytes that FILE holds, FILE is left alone; otherwise the new FILE
-        replaces the old one in one piece and keeps its permissions, owner and group (a hard
-        link to it then leads to the old content); where the user may not give the new file
-        that owner or group, nothing is written (exit status 2, also with --dry-run). set
+        replaces the old one in one piece and keeps its permissions, owner, group, ACL,
+        extended attributes and chattr flags A, d and S (a hard link to it then leads to the
+        old content); where the user may not give the new file that owner or group, nothing
+        is written (exit status 2, also with --dry-run), and neither where it cannot get an
+        ACL or an attribute. Where another program changed, replaced or removed FILE after
+        set read it, FILE is left as that program left it ("changed by another program while
+        it was read; left as it is", exit status 2). set
         runs in the helper program
         quillbrook-eep-set, which needs no display.
         -o OUT, --output=OUT
@@ -173,17 +177,19 @@ COMMANDS
                    repaired checksum, a code it rewrites).
         --json     prints the outcome as one JSON line, in the form of apply --json: the
                    "verdict" ("written", "would be written", "unchanged", "refused",
-                   "cannot open", "cannot write", or "stopped" by a signal before the file
-                   was written), the "changes" and the "refusals"; the messages stay on the
-                   standard error output.
-        SIGINT and SIGTERM (Ctrl+C, kill): where they come before FILE is written, nothing
-        is written; a save that has begun is finished. set then exits 130 or 143.
+                   "cannot open", "cannot write", "changed meanwhile", or "stopped" by a
+                   signal before the file was written), the "changes" and the "refusals";
+                   the messages stay on the standard error output.
+        SIGINT, SIGTERM and SIGHUP (Ctrl+C, kill, a closed terminal): where they come before
+        FILE is written, nothing is written; a save that has begun is finished. set then
+        exits 130, 143 or 129.
 
     apply SETTINGS FILE...
         Brings every FILE to the wanted state that SETTINGS describes, with the editor itself
         (as set does), in one run: one editor, brought back to its just-started state before
         each file, so the result for a file never depends on the files before it.
-        SETTINGS is a file, a pipe or a FIFO, or "-" for the standard input, in the form show
+        SETTINGS is a file, a pipe or a FIFO, or "-" for the standard input (at most 64 MiB
+        from each), in the form show
         prints: its text form (page headings and "NAME: VALUE" lines, any subset of them, lines
         starting with "#" are comments) or its --json form. In a value of the text form, \\ is
         a backslash, \" a double quote and \xNN the character of byte NN in the editor's code
@@ -231,9 +237,13 @@ COMMANDS
         all the same. A file named more than once (again, or through a symbolic link or a
         bind mount: the same device and inode) is one file: it is written once, and its
         later names find it unchanged (a hard link goes on naming the old file once the
-        first name is replaced, and is written as well). A written FILE replaces the old one in one
-        piece and keeps its permissions, owner and group, as with set (a FILE whose owner or
-        group could not be kept is not written). Its new bytes are on the disk before it
+        first name is replaced, and is written as well). A written FILE replaces the old one
+        in one piece and keeps its permissions, owner, group, ACL, extended attributes and
+        flags, as with set (a FILE whose owner, group, ACL or attributes could not be kept
+        is not written), and only where it is still the file apply read, with the bytes it
+        read: one that another program changed, replaced or removed meanwhile is left as it
+        is and told ("FILE: changed by another program while it was read; left as it is" on
+        the standard error output, exit status 2). Its new bytes are on the disk before it
         replaces the old file, so that after a crash or a kill each FILE holds its old or its
         new bytes; apply makes many files durable at one wait for the disk, and reports a
         file as written once it holds its new bytes.
@@ -241,8 +251,9 @@ COMMANDS
         -j, --jobs N shares the files among N workers (editors) that run at once, each with
                      a contiguous part of FILE...: the same bytes as with one worker, the
                      report in the order of FILE..., the exit status the highest of theirs;
-                     all names of one file go to one worker; SIGINT and SIGTERM go to
-                     every worker. By default one worker per core,
+                     all names of one file go to one worker; SIGINT, SIGTERM and SIGHUP
+                     go to every worker, and a worker stops when the program is gone
+                     (killed). By default one worker per core,
                      but one per 32 files at most (a worker's start costs about as much as
                      16 files). On Windows one worker does all.
         --dry-run    writes nothing, ever, and prints the same, with "would be written" for
@@ -254,19 +265,21 @@ COMMANDS
         --json       prints the report as JSON Lines: one object per FILE on a line of its
                      own, written when that file is done: {"format", "file", "verdict"
                      ("written", "would be written", "unchanged", "refused", "cannot
-                     open", "cannot write"), "changes": [{"setting", "old", "new",
-                     "old_note", "new_note" (the values and notes as show --json gives
-                     them), or "line", "why", "old", "new" (the line's text) for a line
-                     that changes for no setting, "by" ("asked" or "editor")}],
+                     open", "cannot write", "changed meanwhile"), "changes": [{"setting",
+                     "old", "new", "old_note", "new_note" (the values and notes as show
+                     --json gives them), or "line", "why", "old", "new" (the line's text)
+                     for a line that changes for no setting, "by" ("asked" or "editor")}],
                      "refusals": [{"setting" (null for the whole file),
                      "reason"}], "error" (why a file could not be read or written, or
                      null)}. A file that cannot be read or written has its line too (and
                      its message on the standard error output); with -q, only those and
                      refused files have one.
-        SIGINT and SIGTERM (Ctrl+C, kill) stop apply after the file in progress: that file
-        is finished (a save is never cut off half-way, and no temporary file is left), no
-        further file is started, the report names exactly the files done, and apply exits
-        130 (SIGINT) or 143 (SIGTERM). A run stopped so can be started again as it was:
+        SIGINT, SIGTERM and SIGHUP (Ctrl+C, kill, a closed terminal; a signal the run was
+        started to ignore, as nohup's SIGHUP, stays ignored) stop apply after the file in
+        progress: that file is finished (a save is never cut off half-way, and no temporary
+        file is left), no further file is started, the report names exactly the files done,
+        and apply exits 130 (SIGINT), 143 (SIGTERM) or 129 (SIGHUP). A run stopped so can be
+        started again as it was:
         the files done are then unchanged. On Windows, Ctrl+C in a console ends the
         program at once, as it does any console program: a file is never left half-written
         (each is replaced in one piece), but the file in progress may be missing from the
@@ -301,6 +314,7 @@ EXIT STATUS
       1    a difference, or a refusal of a change asked for
       2    a wrong command line, a file that cannot be read or written, a wrong SETTINGS
       3    an image that the editor refuses
+      129  ended by SIGHUP (set and apply)
       130  ended by SIGINT (set and apply)
       143  ended by SIGTERM (set and apply)
     A command given several files exits with the highest status among them: 3 before 2

@@ -134,12 +134,16 @@ public:
     OutputScope& operator=(const OutputScope&) = delete;
 };
 
-// SIGINT and SIGTERM ask apply and set to stop: the file in progress is finished (a save is
-// never cut off half-way) and no further file is started. SIGPIPE, a closed output, stops them
-// the same way; the program then says that it cannot write the output and exits 2.
-// CatchStopSignals() installs the handlers (POSIX; on Windows the console's Ctrl+C stays as it
-// is); StopSignal() is the signal that asked, 0 while none has. A run that stops so exits with
-// 128 + the signal (130, 143).
+// SIGINT, SIGTERM and SIGHUP ask apply and set to stop: the file in progress is finished (a save
+// is never cut off half-way), what is staged is committed, and no further file is started.
+// SIGPIPE, a closed output, stops them the same way; the program then says that it cannot write
+// the output and exits 2. CatchStopSignals() installs the handlers (POSIX; on Windows the
+// console's Ctrl+C stays as it is; SIGINT, SIGTERM or SIGHUP that the run was started to ignore
+// stays ignored); StopSignal() is the signal that asked, 0 while none has. A run that stops so
+// exits with 128 + the signal (130, 143, 129).
+// A helper whose environment names its program's process (kProgramPidVariable) also stops when
+// that program ends, as for SIGUSR1.
+inline constexpr const char* kProgramPidVariable = "QUILLBROOK_EEP_PROGRAM_PID";
 void CatchStopSignals();
 int StopSignal();
 
