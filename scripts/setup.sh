@@ -14,6 +14,8 @@ RUN_PACKAGES=(
   # Qt's German words for the standard dialogs
   qt6-translations-l10n
   libjpeg62-turbo-dev
+  # a save keeps the file's access control list
+  libacl1-dev
   # the font the editor's controls are measured and drawn with
   fonts-liberation2
 )
@@ -31,6 +33,10 @@ TEST_PACKAGES=(
   srecord
   # instruction budgets of the test command (callgrind), system calls counted by hand (strace)
   valgrind strace
+  # the README's fleets beyond one machine, run by the runners administrators use
+  ansible-core parallel
+  # ACLs, extended attributes and file flags set and read by the save tests
+  acl attr e2fsprogs
 )
 
 PACKAGES=("${RUN_PACKAGES[@]}")

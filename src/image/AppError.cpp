@@ -17,8 +17,8 @@ AppError FileOpenError(std::string_view fileName) {
     return AppError("Datei " + std::string(fileName) + " kann nicht geöffnet werden");
 }
 
-AppError FileCreateError(std::string_view fileName) {
-    return AppError("Datei " + std::string(fileName) + " kann nicht erstellt werden");
+AppError FileCreateError(std::string_view fileName, std::string_view cause) {
+    return AppError("Datei " + std::string(fileName) + " kann nicht erstellt werden", std::string(cause));
 }
 
 AppError OwnershipNotKeptError(std::string_view fileName, std::string_view owner, std::string_view group) {
@@ -29,6 +29,14 @@ AppError OwnershipNotKeptError(std::string_view fileName, std::string_view owner
     return AppError("Datei " + std::string(fileName) + " kann nicht gespeichert werden: " + lost +
                     (both ? " können" : " kann") + " nicht beibehalten werden");
 }
+
+AppError AttributeNotKeptError(std::string_view fileName, std::string_view what) {
+    return AppError("Datei " + std::string(fileName) + " kann nicht gespeichert werden: " + std::string(what) +
+                    " kann nicht beibehalten werden");
+}
+
+FileChangedError::FileChangedError(std::string_view fileName)
+    : AppError("Datei " + std::string(fileName) + " wurde inzwischen von einem anderen Programm geändert") {}
 
 AppError InsertLineError() { return AppError("Zeile kann nicht eingefügt werden"); }
 

@@ -9,12 +9,17 @@ namespace qb {
 
 class AppError : public std::exception {
 public:
-    explicit AppError(std::string message) : message_(std::move(message)) {}
+    explicit AppError(std::string message, std::string cause = {})
+        : message_(std::move(message)), cause_(std::move(cause)) {}
     const char* what() const noexcept override { return message_.c_str(); }
     const std::string& message() const noexcept { return message_; }
+    // The system's words for what failed beneath the message ("No space left on device"), where
+    // there are any; the error box shows the message alone, as it always has.
+    const std::string& cause() const noexcept { return cause_; }
 
 private:
     std::string message_;  // UTF-8
+    std::string cause_;    // UTF-8
 };
 
 // "'$XY' ist kein gültiger Integerwert": a text that is no hexadecimal number (bytes of the
@@ -24,11 +29,21 @@ AppError ConversionError(std::string_view offending);
 AppError ListIndexError(long long index);
 // "Datei <name> kann nicht geöffnet werden" / "... erstellt werden".
 AppError FileOpenError(std::string_view fileName);
-AppError FileCreateError(std::string_view fileName);
+AppError FileCreateError(std::string_view fileName, std::string_view cause = {});
 // "Datei <name> kann nicht gespeichert werden: Gruppe <group> kann nicht beibehalten werden" (or
 // "Besitzer <owner> ...", or both): a save that would give the file to another owner or group.
 // An empty owner or group is one that is kept.
 AppError OwnershipNotKeptError(std::string_view fileName, std::string_view owner, std::string_view group);
+// "Datei <name> kann nicht gespeichert werden: <what> kann nicht beibehalten werden": a save whose
+// new file could not get the old one's ACL ("Zugriffssteuerungsliste (ACL)"), an extended
+// attribute ("erweitertes Attribut user.x") or a file flag ("Dateiattribut A").
+AppError AttributeNotKeptError(std::string_view fileName, std::string_view what);
+// A replacement not made because the file is no longer the one read or holds other bytes: another
+// program changed, replaced or removed it meanwhile. The file is left as it is.
+class FileChangedError : public AppError {
+public:
+    explicit FileChangedError(std::string_view fileName);
+};
 // "Zeile kann nicht eingefügt werden": a list insertion past the end.
 AppError InsertLineError();
 

@@ -17,8 +17,8 @@ constexpr char16_t kByteBase = 0xDC00;  // a byte b >= 0x80 that is no UTF-8 is 
 
 bool IsHeldByte(char16_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
 
-// The length of the UTF-8 character at the start of the bytes; 0 where they start none (a stray
-// continuation byte, an overlong form, a surrogate, a code point past U+10FFFF, a cut sequence).
+}  // namespace
+
 std::size_t Utf8Length(std::string_view s) {
     const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
     const auto cont = [&](std::size_t i, unsigned lo = 0x80, unsigned hi = 0xBF) {
@@ -39,8 +39,6 @@ std::size_t Utf8Length(std::string_view s) {
     }
     return 0;
 }
-
-}  // namespace
 
 QString FileNameFromBytes(std::string_view bytes) {
     // Each run of UTF-8 characters is converted at once (a whole name, as a rule), each byte

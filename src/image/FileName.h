@@ -18,6 +18,10 @@ QString FileNameFromBytes(std::string_view bytes);
 // The bytes of such a name, for the system's calls.
 QByteArray FileNameBytes(const QString& name);
 
+// The length of the UTF-8 character at the start of the bytes; 0 where they start none (a stray
+// continuation byte, an overlong form, a surrogate, a code point past U+10FFFF, a cut sequence).
+std::size_t Utf8Length(std::string_view bytes);
+
 // The name as the program shows it (UTF-8): its characters, and every byte that is no UTF-8
 // as \xNN ("Gr\xFC\xDFe.eep").
 std::string ShownFileName(const QString& name);

@@ -9,17 +9,28 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
 #include <system_error>
 #ifndef _WIN32
+#include <acl/libacl.h>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <pthread.h>
 #include <csignal>
 #include <grp.h>
 #include <pwd.h>
+#include <sys/acl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QRandomGenerator>
 #endif
 
@@ -87,10 +98,8 @@ struct Ownership {
     uid_t owner = 0;
     gid_t group = 0;
 };
-Ownership TakeOverOwnerAndMode(int handle, const QString& replaced) {
+Ownership TakeOverOwnerAndMode(int handle, const struct stat& st) {
     Ownership result;
-    struct stat st {};
-    if (!StatOf(replaced, st)) return result;
     result.owner = st.st_uid;
     result.group = st.st_gid;
     struct stat now {};
@@ -104,6 +113,74 @@ Ownership TakeOverOwnerAndMode(int handle, const QString& replaced) {
         result.groupKept = now.st_gid == st.st_gid;
     }
     return result;
+}
+
+// Gives the new file the access control list of the file it replaces, in place of whatever the
+// folder's default ACL gave it (a file without an ACL of its own gets the plain one of its mode,
+// so that no entry it never had is added). Before the mode is set: with an ACL the group bits
+// are its mask. Returns what could not be kept ("" when everything was, or where the file system
+// has no ACLs).
+std::string TakeOverAcl(int handle, const QByteArray& replaced) {
+    acl_t old = ::acl_get_file(replaced.constData(), ACL_TYPE_ACCESS);
+    if (!old) return (errno == ENOTSUP || errno == ENOSYS) ? std::string() : std::string("Zugriffssteuerungsliste (ACL)");
+    std::string lost;
+    acl_t now = nullptr;
+    if (::acl_set_fd(handle, old) != 0 || !(now = ::acl_get_fd(handle)) || ::acl_cmp(old, now) != 0)
+        lost = "Zugriffssteuerungsliste (ACL)";
+    if (now) ::acl_free(now);
+    ::acl_free(old);
+    return lost;
+}
+
+// Gives the new file every extended attribute of the file it replaces (user.*, trusted.*,
+// security.*; the ACL's own attributes are TakeOverAcl's). Returns the first one that the new
+// file could not get with the same value ("" when all were kept).
+std::string TakeOverAttributes(int handle, const QByteArray& replaced) {
+    const ssize_t size = ::listxattr(replaced.constData(), nullptr, 0);
+    if (size <= 0) return {};
+    QByteArray names(size, '\0');
+    const ssize_t got = ::listxattr(replaced.constData(), names.data(), static_cast<std::size_t>(names.size()));
+    if (got < 0) return "erweiterte Attribute";
+    for (qsizetype at = 0; at < got;) {
+        const QByteArray name(names.constData() + at);
+        at += name.size() + 1;
+        if (name.isEmpty() || name.startsWith("system.posix_acl_")) continue;
+        const ssize_t length = ::getxattr(replaced.constData(), name.constData(), nullptr, 0);
+        if (length < 0) return "erweitertes Attribut " + name.toStdString();
+        QByteArray value(length, '\0');
+        const ssize_t read = ::getxattr(replaced.constData(), name.constData(), value.data(), static_cast<std::size_t>(value.size()));
+        if (read < 0) return "erweitertes Attribut " + name.toStdString();
+        value.truncate(read);
+        if (::fsetxattr(handle, name.constData(), value.constData(), static_cast<std::size_t>(value.size()), 0) == 0) continue;
+        // One the system gave the new file already (a security label) need not be set.
+        QByteArray has(value.size() + 1, '\0');
+        const ssize_t hasLength = ::fgetxattr(handle, name.constData(), has.data(), static_cast<std::size_t>(has.size()));
+        if (hasLength != value.size() || has.left(hasLength) != value) return "erweitertes Attribut " + name.toStdString();
+    }
+    return {};
+}
+
+// Gives the new file the flags of chattr's A (no access times), d (no dump) and S (synchronous
+// updates) that the file it replaces has. Returns the one it could not get ("" when kept).
+std::string TakeOverFlags(int handle, const QByteArray& replaced) {
+    const int old = ::open(replaced.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (old < 0) return {};
+    int flags = 0;
+    const bool known = ::ioctl(old, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(old);
+    constexpr int kKept = FS_NOATIME_FL | FS_NODUMP_FL | FS_SYNC_FL;
+    if (!known || (flags & kKept) == 0) return {};
+    int now = 0;
+    if (::ioctl(handle, FS_IOC_GETFLAGS, &now) == 0) {
+        now |= flags & kKept;
+        (void)::ioctl(handle, FS_IOC_SETFLAGS, &now);
+    }
+    if (::ioctl(handle, FS_IOC_GETFLAGS, &now) == 0 && (now & kKept) == (flags & kKept)) return {};
+    std::string letters;
+    if (flags & FS_NOATIME_FL & ~now) letters += "A";
+    if (flags & FS_NODUMP_FL & ~now) letters += "d";
+    if (flags & FS_SYNC_FL & ~now) letters += "S";
+    return "Dateiattribut " + (letters.empty() ? std::string("A") : letters);
 }
 
 // The file that a save to the name replaces: a symbolic link's target, not the link (the link
@@ -123,33 +200,74 @@ QString SaveTarget(const QString& path) {
     return target;
 }
 
-// A free temporary name beside the file: never one that ends in ".eep", so that a file left
-// behind by a killed save is not listed as an image. It carries the writing process's number, so
-// that RemoveLeftTemporaries can tell a name left by an ended process from one in use.
-QString TemporaryNameBeside(const QString& path) {
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString name = path + QStringLiteral(".~") + QString::number(::getpid()) + QLatin1Char('.');
-    for (int i = 0; i < 6; ++i) name += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(62)]);
-    return name;
+// A temporary name's parts: "PREFIX.~PID." then six random letters and four letters of check.
+constexpr std::size_t kRandomLetters = 6;
+constexpr std::size_t kCheckLetters = 4;
+constexpr std::size_t kNameMax = 255;  // bytes of one name, on every file system in use
+const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// The check letters of a temporary name: a hash of the rest of it and of the whole name of the
+// file it replaces, so that a name a user gave a file of theirs is never taken for one made here,
+// and one made for a file is never taken for another's (two long names may share a shortened
+// beginning).
+std::string CheckLetters(std::string_view rest, std::string_view leaf) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(QByteArrayView("quillbrook temporary file\n"));
+    hash.addData(QByteArrayView(leaf.data(), static_cast<qsizetype>(leaf.size())));
+    hash.addData(QByteArrayView("\0", 1));
+    hash.addData(QByteArrayView(rest.data(), static_cast<qsizetype>(rest.size())));
+    const QByteArray result = hash.result();
+    std::string letters;
+    for (std::size_t i = 0; i < kCheckLetters; ++i) letters += kLetters[static_cast<unsigned char>(result[static_cast<qsizetype>(i)]) % 62];
+    return letters;
 }
 
-// The writing process's number in a name that TemporaryNameBeside made ("NAME.~PID.XXXXXX"),
-// else 0.
-pid_t TemporaryNameOwner(std::string_view name) {
-    if (name.size() < 10) return 0;
-    const std::string_view random = name.substr(name.size() - 6);
-    if (!std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-        return 0;
-    if (name[name.size() - 7] != '.') return 0;
-    name.remove_suffix(7);
-    const std::size_t mark = name.rfind(".~");
-    if (mark == std::string_view::npos || mark == 0 || mark + 2 == name.size()) return 0;
-    long long pid = 0;
-    for (const char c : name.substr(mark + 2)) {
-        if (c < '0' || c > '9' || pid > 1'000'000'000) return 0;
-        pid = pid * 10 + (c - '0');
-    }
-    return static_cast<pid_t>(pid);
+// The part of a file's name (its bytes) that its temporary names begin with: the name itself,
+// shortened where the whole would pass the file system's limit (never inside a UTF-8 character).
+std::string TemporaryPrefix(std::string_view leaf, std::size_t suffix) {
+    if (leaf.size() + suffix <= kNameMax) return std::string(leaf);
+    std::size_t keep = kNameMax > suffix ? kNameMax - suffix : 0;
+    while (keep > 0 && (static_cast<unsigned char>(leaf[keep]) & 0xC0) == 0x80) --keep;
+    return std::string(leaf.substr(0, keep));
+}
+
+// Whether an entry's name is one that TemporaryNameBeside made for a file of this name (bytes).
+bool IsTemporaryNameOf(std::string_view entry, std::string_view leaf) {
+    const std::size_t tail = kRandomLetters + kCheckLetters;
+    if (entry.size() < tail + 4) return false;
+    const std::string_view letters = entry.substr(entry.size() - tail);
+    if (!std::all_of(letters.begin(), letters.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+        return false;
+    std::string_view rest = entry.substr(0, entry.size() - tail);
+    if (rest.back() != '.') return false;
+    const std::size_t mark = rest.rfind(".~");
+    if (mark == std::string_view::npos) return false;
+    const std::string_view pid = rest.substr(mark + 2, rest.size() - mark - 3);
+    if (pid.empty() || pid.size() > 10 || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    const std::size_t suffix = entry.size() - mark;
+    if (rest.substr(0, mark) != TemporaryPrefix(leaf, suffix)) return false;
+    const std::string_view made = entry.substr(0, entry.size() - kCheckLetters);
+    return CheckLetters(made, leaf) == entry.substr(entry.size() - kCheckLetters);
+}
+
+// The name of the folder and the name in it (bytes) of a path.
+std::pair<QByteArray, QByteArray> FolderAndLeaf(const QString& path) {
+    const QByteArray native = Native(path);
+    const qsizetype slash = native.lastIndexOf('/');
+    if (slash < 0) return {QByteArray("."), native};
+    return {slash == 0 ? QByteArray("/") : native.left(slash), native.mid(slash + 1)};
+}
+
+// A temporary file held locked by this process from its creation on (see RemoveLeftTemporaries).
+// True when the lock is taken; a name whose file is no longer the one opened (a clean-up took it
+// before the lock) is given up.
+bool LockTemporary(int handle, const QByteArray& name) {
+    if (::flock(handle, LOCK_EX | LOCK_NB) != 0) return false;
+    if (name.isEmpty()) return true;
+    struct stat opened {}, named {};
+    return ::fstat(handle, &opened) == 0 && ::lstat(name.constData(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
 }
 
 // Holds back the signals that end a process by default (and that apply's callers send) for the
@@ -175,8 +293,23 @@ private:
 }  // namespace
 
 #ifndef _WIN32
+QString TemporaryNameBeside(const QString& path) {
+    const auto [folder, leaf] = FolderAndLeaf(path);
+    std::string random;
+    for (std::size_t i = 0; i < kRandomLetters; ++i) random += kLetters[QRandomGenerator::global()->bounded(62)];
+    const std::string pid = std::to_string(::getpid());
+    const std::size_t suffix = 2 + pid.size() + 1 + kRandomLetters + kCheckLetters;
+    const std::string made = TemporaryPrefix(std::string_view(leaf.constData(), static_cast<std::size_t>(leaf.size())), suffix) +
+                             ".~" + pid + "." + random;
+    const std::string name = made + CheckLetters(made, std::string_view(leaf.constData(), static_cast<std::size_t>(leaf.size())));
+    const QString shown = FileNameFromBytes(name);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? shown : path.left(slash + 1) + shown;
+}
+
 // A file whose new bytes wait in a temporary file: unnamed (O_TMPFILE) where the file system has
-// such files, else under a temporary name from the start.
+// such files, else under a temporary name from the start. Either way the file is locked
+// (LockTemporary) from its creation until it is in its place or dropped.
 struct DurableBatch::Staged {
     QString name;         // as given, for the messages
     QString targetPath;   // the file replaced: a symbolic link's target
@@ -185,13 +318,14 @@ struct DurableBatch::Staged {
     QByteArray named;     // the temporary file's name, once it has one
     int handle = -1;
     bool replacing = false;
+    std::optional<FileAsRead> read;  // what the file must still hold when it is replaced
 
     // Closes the temporary file and removes its name: the file stays as it was.
     void Drop() {
-        if (handle >= 0) ::close(handle);
-        handle = -1;
         if (!named.isEmpty()) ::unlink(named.constData());
         named.clear();
+        if (handle >= 0) ::close(handle);
+        handle = -1;
     }
 };
 
@@ -204,25 +338,35 @@ DurableBatch::~DurableBatch() {
 std::size_t DurableBatch::size() const { return staged_.size(); }
 std::size_t DurableBatch::StagedBytes() const { return bytes_; }
 
-void DurableBatch::Stage(const QString& name, const std::string& bytes) {
+void DurableBatch::Stage(const QString& name, const std::string& bytes, const FileAsRead* read) {
     Staged file;
     file.name = name;
+    if (read) file.read = *read;
     const QString path = SaveTarget(name);
     file.targetPath = path;
     file.target = Native(path);
     file.folder = Native(FolderOf(path));
 #ifdef O_TMPFILE
     file.handle = ::open(file.folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (file.handle >= 0 && !LockTemporary(file.handle, QByteArray())) {
+        ::close(file.handle);
+        file.handle = -1;
+    }
 #endif
     if (file.handle < 0) {
         for (int attempt = 0; attempt < 100 && file.handle < 0; ++attempt) {
             file.named = Native(TemporaryNameBeside(path));
             file.handle = ::open(file.named.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
             if (file.handle < 0 && errno != EEXIST) break;
+            // A clean-up that took the new name before its lock removes it: another name is made.
+            if (file.handle >= 0 && !LockTemporary(file.handle, file.named)) {
+                ::close(file.handle);
+                file.handle = -1;
+            }
         }
         if (file.handle < 0) {
             file.named.clear();
-            throw FileCreateError(FileNameText(name));
+            throw FileCreateError(FileNameText(name), std::strerror(errno));
         }
     }
     const auto fail = [&](const AppError& error) {
@@ -232,17 +376,23 @@ void DurableBatch::Stage(const QString& name, const std::string& bytes) {
     struct stat old {};
     file.replacing = ::stat(file.target.constData(), &old) == 0;
     if (file.replacing) {
-        const Ownership kept = TakeOverOwnerAndMode(file.handle, path);
+        const Ownership kept = TakeOverOwnerAndMode(file.handle, old);
         if (!kept.ownerKept || !kept.groupKept)
             fail(OwnershipNotKeptError(FileNameText(name), kept.ownerKept ? std::string() : UserName(kept.owner).toStdString(),
                                        kept.groupKept ? std::string() : GroupName(kept.group).toStdString()));
+        for (const std::string& lost : {TakeOverAcl(file.handle, file.target), TakeOverAttributes(file.handle, file.target),
+                                        TakeOverFlags(file.handle, file.target)})
+            if (!lost.empty()) fail(AttributeNotKeptError(FileNameText(name), lost));
+        // With an ACL the group bits are its mask, which the ACL has set already; the other bits
+        // (set-user-ID, set-group-ID, sticky) once more, as the ACL may have left them out.
+        (void)::fchmod(file.handle, old.st_mode & 07777);
     }
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
         const ssize_t written = ::write(file.handle, data, left);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) fail(FileCreateError(FileNameText(name)));
+        if (written <= 0) fail(FileCreateError(FileNameText(name), written < 0 ? std::strerror(errno) : ""));
         data += written;
         left -= static_cast<std::size_t>(written);
     }
@@ -250,14 +400,48 @@ void DurableBatch::Stage(const QString& name, const std::string& bytes) {
     bytes_ += bytes.size();
 }
 
+namespace {
+
+// Whether the name still leads to the file that was read, holding the bytes read: asked right
+// before a replacement is put in its place.
+bool StillAsRead(const QByteArray& target, const FileAsRead& read) {
+    const int handle = ::open(target.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (handle < 0) return false;
+    struct Closer {
+        int handle;
+        ~Closer() { ::close(handle); }
+    } closer{handle};
+    struct stat st {};
+    if (::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (read.identity.Known() && (static_cast<unsigned long long>(st.st_dev) != read.identity.device ||
+                                  static_cast<unsigned long long>(st.st_ino) != read.identity.inode))
+        return false;
+    if (static_cast<unsigned long long>(st.st_size) != read.bytes.size()) return false;
+    std::string now(read.bytes.size() + 1, '\0');
+    std::size_t have = 0;
+    for (;;) {
+        const ssize_t got = ::read(handle, now.data() + have, now.size() - have);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        have += static_cast<std::size_t>(got);
+        if (have == now.size()) return false;  // grew meanwhile
+    }
+    now.resize(have);
+    return now == read.bytes;
+}
+
+}  // namespace
+
 std::vector<std::exception_ptr> DurableBatch::Commit() {
     std::vector<Staged> files = std::move(staged_);
     staged_.clear();
     bytes_ = 0;
     std::vector<std::exception_ptr> outcome(files.size());
     const auto fail = [&](std::size_t i) {
+        const int why = errno;
         files[i].Drop();
-        outcome[i] = std::make_exception_ptr(FileCreateError(FileNameText(files[i].name)));
+        outcome[i] = std::make_exception_ptr(FileCreateError(FileNameText(files[i].name), std::strerror(why)));
     };
     // One wait for the disk: the writeback of every file is started first, so that the
     // fdatasync of the first file waits for the data of all of them and the journal commit that
@@ -275,11 +459,18 @@ std::vector<std::exception_ptr> DurableBatch::Commit() {
         Staged& file = files[i];
         if (file.handle < 0) continue;
         const EndingSignalsHeld held;
+        // Another program's change since the read is never overwritten: the file must still be
+        // the one read, with its bytes, right before the new one takes its place.
+        if (file.read && !StillAsRead(file.target, *file.read)) {
+            file.Drop();
+            outcome[i] = std::make_exception_ptr(FileChangedError(FileNameText(file.name)));
+            continue;
+        }
         if (file.named.isEmpty()) {
             // A new name is linked to the finished file directly; an existing one is replaced by
             // a rename from a temporary name.
             const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.handle);
-            if (!file.replacing &&
+            if (!file.replacing && !file.read &&
                 ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, file.target.constData(), AT_SYMLINK_FOLLOW) == 0) {
                 ::close(file.handle);
                 file.handle = -1;
@@ -298,13 +489,14 @@ std::vector<std::exception_ptr> DurableBatch::Commit() {
                 continue;
             }
         }
-        const int closed = ::close(file.handle);
-        file.handle = -1;
-        if (closed != 0 || ::rename(file.named.constData(), file.target.constData()) != 0) {
+        // The temporary file stays open, and so locked, until it is in its place.
+        if (::rename(file.named.constData(), file.target.constData()) != 0) {
             fail(i);
             continue;
         }
         file.named.clear();
+        ::close(file.handle);
+        file.handle = -1;
         folders.push_back(file.folder);
     }
     // The renames made durable: each folder synced once. A file system that cannot sync a folder
@@ -322,42 +514,72 @@ std::vector<std::exception_ptr> DurableBatch::Commit() {
 
 namespace {
 
-// Whether the process runs (or may: another user's is not asked further). A killed process
-// that its parent has not yet waited for (a zombie) has ended.
-bool ProcessRuns(pid_t pid) {
-    if (::kill(pid, 0) != 0) return errno != ESRCH;
-    const QByteArray stat = "/proc/" + QByteArray::number(pid) + "/stat";
-    const int handle = ::open(stat.constData(), O_RDONLY | O_CLOEXEC);
-    if (handle < 0) return true;
-    char text[512];
-    const ssize_t got = ::read(handle, text, sizeof text - 1);
-    ::close(handle);
-    if (got <= 0) return true;
-    // "PID (NAME) STATE ...": the name may hold anything, so the state follows its last ")".
-    const std::string_view line(text, static_cast<std::size_t>(got));
-    const std::size_t close = line.rfind(')');
-    return close == std::string_view::npos || close + 2 >= line.size() || line[close + 2] != 'Z';
+// Whether every process that may write into the folder takes its locks on this machine, where
+// the lock of a temporary file proves whether it is in use: a local file system. Over a network
+// file system (NFS, SMB) or a FUSE one, locks may stay on the machine that took them, so a file
+// that another machine's run still writes cannot be told from a left one.
+bool LocksAreLocal(int folder) {
+    struct statfs fs {};
+    if (::fstatfs(folder, &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+        case 0xEF53:      // ext2, ext3, ext4
+        case 0x58465342:  // XFS
+        case 0x9123683E:  // Btrfs
+        case 0x01021994:  // tmpfs
+        case 0xF2F52010:  // F2FS
+        case 0x794C7630:  // overlay (containers)
+        case 0x2FC12FC1:  // ZFS
+            return true;
+        default: return false;
+    }
 }
 
 }  // namespace
 
-void RemoveLeftTemporaries(const QString& folder) {
-    DIR* entries = ::opendir(Native(folder).constData());
-    if (!entries) return;
-    const QByteArray prefix = Native(folder) + '/';
-    while (const dirent* entry = ::readdir(entries)) {
-        const pid_t owner = TemporaryNameOwner(entry->d_name);
-        if (owner <= 0 || owner == ::getpid()) continue;
-        if (ProcessRuns(owner)) continue;
-        ::unlink((prefix + entry->d_name).constData());
+void RemoveLeftTemporaries(const std::vector<QString>& files) {
+    // Each file's folder once, with the names of the files in it.
+    std::map<QByteArray, std::set<QByteArray>> folders;
+    for (const QString& file : files) {
+        if (file.isEmpty()) continue;
+        const auto [folder, leaf] = FolderAndLeaf(SaveTarget(file));
+        folders[folder].insert(leaf);
     }
-    ::closedir(entries);
+    for (const auto& [folder, leaves] : folders) {
+        DIR* entries = ::opendir(folder.constData());
+        if (!entries) continue;
+        if (!LocksAreLocal(::dirfd(entries))) {
+            ::closedir(entries);
+            continue;
+        }
+        std::vector<QByteArray> left;
+        while (const dirent* entry = ::readdir(entries)) {
+            const std::string_view name(entry->d_name);
+            for (const QByteArray& leaf : leaves)
+                if (IsTemporaryNameOf(name, std::string_view(leaf.constData(), static_cast<std::size_t>(leaf.size())))) {
+                    left.push_back(folder + '/' + QByteArray(entry->d_name));
+                    break;
+                }
+        }
+        ::closedir(entries);
+        for (const QByteArray& name : left) {
+            // Only a regular file of one name, never a link, and only while no process holds its
+            // lock: the one that made it has ended (or it would hold it still).
+            const int handle = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+            if (handle < 0) continue;
+            struct stat opened {}, named {};
+            if (::fstat(handle, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_nlink == 1 &&
+                ::flock(handle, LOCK_EX | LOCK_NB) == 0 && ::lstat(name.constData(), &named) == 0 &&
+                named.st_dev == opened.st_dev && named.st_ino == opened.st_ino)
+                ::unlink(name.constData());
+            ::close(handle);
+        }
+    }
 }
-
 #else
 struct DurableBatch::Staged {
     QString path;
     std::string bytes;
+    std::optional<FileAsRead> read;
 };
 
 DurableBatch::DurableBatch() = default;
@@ -365,15 +587,23 @@ DurableBatch::~DurableBatch() = default;
 std::size_t DurableBatch::size() const { return staged_.size(); }
 std::size_t DurableBatch::StagedBytes() const { return bytes_; }
 
-void DurableBatch::Stage(const QString& path, const std::string& bytes) {
-    staged_.push_back({path, bytes});
+void DurableBatch::Stage(const QString& path, const std::string& bytes, const FileAsRead* read) {
+    staged_.push_back({path, bytes, read ? std::optional<FileAsRead>(*read) : std::nullopt});
     bytes_ += bytes.size();
 }
 
 namespace {
 
+// Whether the file still holds the bytes read (Windows tells no inode here).
+bool StillAsRead(const QString& path, const FileAsRead& read) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != static_cast<qint64>(read.bytes.size())) return false;
+    const QByteArray now = file.readAll();
+    return now.size() == static_cast<qsizetype>(read.bytes.size()) && std::equal(now.begin(), now.end(), read.bytes.begin());
+}
+
 // One file through QSaveFile, which syncs and renames it in its commit.
-void SaveFile(const QString& path, const std::string& bytes) {
+void SaveFile(const QString& path, const std::string& bytes, const std::optional<FileAsRead>& read) {
     QSaveFile file(path);
     // Unbuffered, so that every write reaches the file system at once and a short write (a full
     // disk, for instance) is seen here rather than lost in a buffer that commit() flushes quietly.
@@ -393,6 +623,10 @@ void SaveFile(const QString& path, const std::string& bytes) {
         file.cancelWriting();
         throw FileCreateError(FileNameText(path));
     }
+    if (read && !StillAsRead(path, *read)) {
+        file.cancelWriting();
+        throw FileChangedError(FileNameText(path));
+    }
     if (!file.commit()) throw FileCreateError(FileNameText(path));
 }
 
@@ -405,7 +639,7 @@ std::vector<std::exception_ptr> DurableBatch::Commit() {
     std::vector<std::exception_ptr> outcome(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         try {
-            SaveFile(files[i].path, files[i].bytes);
+            SaveFile(files[i].path, files[i].bytes, files[i].read);
         } catch (...) {
             outcome[i] = std::current_exception();
         }
@@ -413,7 +647,7 @@ std::vector<std::exception_ptr> DurableBatch::Commit() {
     return outcome;
 }
 
-void RemoveLeftTemporaries(const QString&) {}
+void RemoveLeftTemporaries(const std::vector<QString>&) {}
 #endif
 
 Lines SplitImageText(std::string_view bytes) {
@@ -650,6 +884,8 @@ FileBytes ReadFileBytes(const QString& path, bool pipesToo) {
     } closer{handle};
     FileBytes result;
     if (::fstat(handle, &st) != 0) return Refused(ReadRefusal::ReadError, qt_error_string(errno));
+    if (S_ISREG(st.st_mode))
+        result.identity = {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
     if (S_ISDIR(st.st_mode)) return Refused(ReadRefusal::CannotOpen, SystemWords(EISDIR));
     if (!S_ISREG(st.st_mode) && !pipe(st)) return Refused(ReadRefusal::NotRegularFile);
     if (st.st_size > kMaxImageFileSize) return Refused(ReadRefusal::TooLarge);

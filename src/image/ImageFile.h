@@ -47,6 +47,15 @@ QString WriteProblem(const QString& path);
 // is refused unread instead of filling the memory.
 inline constexpr long long kMaxImageFileSize = 64LL * 1024 * 1024;
 
+// Which file a name led to when it was read: its device and inode (both 0 where the system does
+// not tell them), so that a later look can tell the same file from one put in its place.
+struct FileIdentity {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    bool Known() const { return device != 0 || inode != 0; }
+    bool operator==(const FileIdentity&) const = default;
+};
+
 // Why a file's bytes could not be read.
 enum class ReadRefusal { None, CannotOpen, NotRegularFile, TooLarge, ReadError };
 
@@ -56,6 +65,7 @@ struct FileBytes {
     std::string bytes;
     ReadRefusal refusal = ReadRefusal::None;
     QString reason;  // the system's words for CannotOpen and ReadError, otherwise empty
+    FileIdentity identity;  // of the file read (a regular file's; unknown for a pipe)
     bool ok() const { return refusal == ReadRefusal::None; }
 };
 FileBytes ReadFileBytes(const QString& path);
@@ -69,12 +79,23 @@ Lines ReadImageLines(const QString& path);
 
 // Replaces the file's whole content with the lines, atomically: the bytes go to a temporary
 // file beside it, which replaces the file only when every byte was written. A file that is
-// replaced keeps its permission bits, owner and group (a hard link to it is broken: the name
-// gets a new file); where the process may not give the new file the old one's owner or group,
-// nothing is written (OwnershipNotKeptError), for the members of that group or that owner
-// would lose their access, which only an administrator could give back. Throws "Datei <name>
-// kann nicht erstellt werden" and leaves the existing file untouched on failure.
+// replaced keeps its permission bits, owner, group, access control list (ACL), extended
+// attributes and the file flags of chattr's A, d and S (a hard link to it is broken: the name
+// gets a new file). Where the process cannot give the new file one of them (an owner or group it
+// may not give away, an attribute it may not set), nothing is written (OwnershipNotKeptError,
+// AttributeNotKeptError): the new file would give other users more or less access than the old
+// one, which only an administrator could mend. Throws "Datei <name> kann nicht erstellt werden"
+// and leaves the existing file untouched on failure.
 void WriteImageLines(const QString& path, const Lines& lines);
+
+// What a file held when it was read, and which file it was: a replacement staged with it is made
+// only where the name still leads to that file with those bytes right before the rename, so that
+// another program's change (a save in place, a file renamed over it, a deletion) made since the
+// read is never overwritten (FileChangedError, the file left as it is).
+struct FileAsRead {
+    FileIdentity identity;
+    std::string bytes;
+};
 
 // Files replaced as WriteImageLines replaces one (it is a batch of one), with one wait for the
 // disk for all of them. Stage writes a file's new bytes to an unnamed temporary file beside it,
@@ -94,7 +115,7 @@ public:
 
     // Throws as WriteImageLines does (the file is left untouched, nothing is staged for it); on
     // Windows the bytes wait in memory, and what stands in the way is told by Commit.
-    void Stage(const QString& path, const std::string& bytes);
+    void Stage(const QString& path, const std::string& bytes, const FileAsRead* read = nullptr);
     std::size_t size() const;
     std::size_t StagedBytes() const;
 
@@ -109,9 +130,23 @@ private:
     std::size_t bytes_ = 0;
 };
 
-// Removes the temporary files that a replacement killed between its link and its rename left
-// in the folder: only those whose writing process has ended (another one's may be in flight).
+// The name under which a replacement of the file waits for its rename, beside the file:
+// "NAME.~PID.XXXXXXXXXX", never ending in ".eep" (the open dialogs do not list it as an image),
+// within the file system's 255 bytes a name (a long NAME is shortened), and with a check in its
+// last four letters, so that only a name made here is ever taken for one.
+#ifndef _WIN32
+QString TemporaryNameBeside(const QString& path);
+#endif
+
+// Removes what a replacement of one of the files (a symbolic link's target) killed between its
+// link and its rename left beside it, and only that: a regular file (never a link) under a name
+// TemporaryNameBeside makes for that file, which no process holds. Every replacement holds a lock
+// (flock) on its temporary file from its creation until its rename, and the system lets the lock
+// go when the process ends however it ends; the lock is seen by every process on the machine,
+// whatever its PID namespace. A temporary file that another run is still writing is therefore
+// never removed, and neither is any file of a user's. Only on local file systems: over a network
+// or FUSE one a lock may stay on the machine that took it, and nothing is removed there.
 // Nothing on Windows.
-void RemoveLeftTemporaries(const QString& folder);
+void RemoveLeftTemporaries(const std::vector<QString>& files);
 
 }  // namespace qb

@@ -16,11 +16,14 @@ struct MessageRequest {
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;
     bool ownedByMainWindow = true;  // false: a box without owner window
+    // The system's words beneath an error ("No space left on device"), for those who report it
+    // in their own words; the box shows the text alone.
+    QString cause;
 };
 
 // A plain notice: title, text and an OK button, no icon, no owner window.
 inline MessageRequest Notice(const QString& title, const QString& text) {
-    return MessageRequest{title, text, MsgIcon::None, MsgButtons::Ok, false};
+    return MessageRequest{title, text, MsgIcon::None, MsgButtons::Ok, false, {}};
 }
 
 struct FileDialogRequest {

@@ -287,7 +287,7 @@ void TF_Tavrin::RunCommand(const std::function<void()>& command) {
         command();
     } catch (const qb::AppError& e) {
         commandFailed_ = true;
-        ShowErrorBox(e.message());
+        ShowErrorBox(e.message(), e.cause());
     } catch (const std::exception& e) {
         commandFailed_ = true;
         ShowErrorBox(e.what());
@@ -337,10 +337,11 @@ bool TF_Tavrin::IsEditMenuKey(const QKeyEvent* key) const {
     return false;
 }
 
-void TF_Tavrin::ShowErrorBox(const std::string& message) {
+void TF_Tavrin::ShowErrorBox(const std::string& message, const std::string& cause) {
     MessageRequest request;
     request.title = QString::fromLatin1(qb::kProgramTitle);
     request.text = QString::fromStdString(qb::ErrorBoxText(message));
+    request.cause = QString::fromStdString(cause);
     request.icon = MsgIcon::Stop;
     request.buttons = MsgButtons::Ok;
     prompts_.Message(this, request);

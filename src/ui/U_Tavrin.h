@@ -100,7 +100,7 @@ public:
     void RunCommand(const std::function<void()>& command);
     // The command boundary for a change the user made to a control (its bound handler).
     void RunChange(QObject* control, const std::function<void()>& handler);
-    void ShowErrorBox(const std::string& message);
+    void ShowErrorBox(const std::string& message, const std::string& cause = {});
     // Closes the main window; the program ends when the command that is running has finished.
     void CloseMainWindow();
     bool IsClosing() const { return closing_; }

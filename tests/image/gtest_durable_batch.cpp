@@ -11,9 +11,16 @@
 #include "image/ImageFile.h"
 #include "support/TempImage.h"
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <QProcess>
+#include <iostream>
 
 #include "support/FileOwner.h"
 #endif
@@ -112,34 +119,264 @@ TEST(DurableBatchTest, ALinkLeadsToTheNewBytesAndOwnerAndModeAreKept) {
     EXPECT_EQ(FolderEntries(dir.Path("real")), QStringList{"t.eep"});
 }
 
-// A name left by a replacement killed between its link and its rename is removed once its
-// process has ended; one of a running process, and names of another form, stay.
-TEST(DurableBatchTest, LeftTemporariesOfEndedProcessesAreRemoved) {
-    const pid_t ended = ::fork();
-    if (ended == 0) _exit(0);
-    ASSERT_GT(ended, 0);
-    ASSERT_EQ(::waitpid(ended, nullptr, 0), ended);
-    // One that was killed and not yet waited for (a zombie) has ended too.
-    const pid_t zombie = ::fork();
-    if (zombie == 0) _exit(0);
-    ASSERT_GT(zombie, 0);
-    siginfo_t info{};
-    ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(zombie), &info, WEXITED | WNOWAIT), 0);
+// Runs a shell command line; its exit status (-1 when it could not run).
+int Shell(const QString& line) {
+    QProcess shell;
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), line});
+    if (!shell.waitForFinished(30000) || shell.exitStatus() != QProcess::NormalExit) return -1;
+    return shell.exitCode();
+}
+
+QString Quoted(const QString& path) { return QLatin1Char('\'') + path + QLatin1Char('\''); }
+
+// What a replacement killed between its link and its rename leaves: the new bytes under a
+// temporary name of the file, no longer locked (its process has ended).
+QString LeaveTemporary(const QString& file) {
+    const QString name = qb::TemporaryNameBeside(file);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int handle = ::open(QFile::encodeName(name).constData(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+        if (handle < 0 || ::flock(handle, LOCK_EX) != 0 || ::write(handle, "new\r\n", 5) != 5) _exit(1);
+        _exit(0);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? name : QString();
+}
+
+// A second run in a PID namespace of its own, whose process number means nothing here (424242),
+// holding its temporary file for a.eep while it writes it. Stops when the pipe it waits on closes.
+struct RunInOtherNamespace {
+    pid_t pid = -1;
+    int wait[2] = {-1, -1};
+    QString name;
+
+    explicit RunInOtherNamespace(const QString& file) {
+        int told[2];
+        if (::pipe(told) != 0 || ::pipe(wait) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::close(told[0]);
+            ::close(wait[1]);
+            if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) _exit(1);
+            // The first process forked now is the namespace's first; it numbers the next one.
+            const pid_t first = ::fork();
+            if (first == 0) {
+                if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                    ::mount("proc", "/proc", "proc", 0, nullptr) != 0)
+                    _exit(1);
+                const int last = ::open("/proc/sys/kernel/ns_last_pid", O_WRONLY);
+                if (last < 0 || ::write(last, "424241", 6) != 6) _exit(1);
+                ::close(last);
+                const pid_t writer = ::fork();
+                if (writer == 0) {
+                    const QByteArray made = QFile::encodeName(qb::TemporaryNameBeside(file));
+                    const int handle = ::open(made.constData(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+                    if (handle < 0 || ::flock(handle, LOCK_EX) != 0) _exit(1);
+                    if (::write(told[1], made.constData(), static_cast<std::size_t>(made.size())) != made.size()) _exit(1);
+                    ::close(told[1]);
+                    char byte;
+                    (void)::read(wait[0], &byte, 1);  // until the test closes the pipe
+                    _exit(0);
+                }
+                ::close(told[1]);
+                int status = 0;
+                ::waitpid(writer, &status, 0);
+                _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+            }
+            ::close(told[1]);
+            int status = 0;
+            ::waitpid(first, &status, 0);
+            _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 1);
+        }
+        ::close(told[1]);
+        ::close(wait[0]);
+        QByteArray got;
+        char chunk[512];
+        for (ssize_t n; (n = ::read(told[0], chunk, sizeof chunk)) > 0;) got.append(chunk, n);
+        ::close(told[0]);
+        name = QFile::decodeName(got);
+    }
+    ~RunInOtherNamespace() {
+        if (wait[1] >= 0) ::close(wait[1]);
+        if (pid > 0) ::waitpid(pid, nullptr, 0);
+    }
+};
+
+// The clean-up before a run removes what an ended replacement of one of the run's files left,
+// and nothing else: not a user's files of a like form (other prefixes, the old form without its
+// check, one for a file not in the run), not a symbolic link of the very form, not another run's
+// temporary file that it still writes, in a PID namespace whose numbers mean nothing here; and
+// for a file named through a link, only that file's own in the target's folder.
+TEST(DurableBatchTest, TheCleanUpRemovesOnlyWhatThisProgramLeft) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a second run in a PID namespace of its own needs root";
     qbtest::TempFolder dir;
-    dir.Write(QStringLiteral("b.eep.~%1.Ab3xYz").arg(zombie), "left");
-    const QString dead = QStringLiteral(".~%1.").arg(ended);
-    const QString alive = QStringLiteral(".~%1.").arg(::getppid());
-    dir.Write("a.eep", "a");
-    dir.Write("a.eep" + dead + "Ab3xYz", "left");
-    dir.Write("a.eep" + alive + "Ab3xYz", "in flight");
-    dir.Write("a.eep" + dead + "Ab3xY", "short");
-    dir.Write("notes" + dead + "txt", "other");
-    qb::RemoveLeftTemporaries(dir.Root());
-    ASSERT_EQ(::waitpid(zombie, nullptr, 0), zombie);
-    // In name order, which depends on the process ids' digits.
-    QStringList kept{"a.eep", "a.eep" + alive + "Ab3xYz", "a.eep" + dead + "Ab3xY", "notes" + dead + "txt"};
-    kept.sort();
-    EXPECT_EQ(FolderEntries(dir.Root()), kept);
+    const QString a = dir.Write("a.eep", "old\r\n");
+    dir.Write("b.eep", "old\r\n");
+    ASSERT_TRUE(QDir(dir.Root()).mkdir("real"));
+    dir.Write("real/t.eep", "old\r\n");
+    const QString link = dir.Path("link.eep");
+    ASSERT_EQ(::symlink("real/t.eep", QFile::encodeName(link).constData()), 0);
+    // A user's own files.
+    const QStringList users{"notes.txt.~424242.backup", "a.eep.~424242.backup", "a.eep.~424242.Ab3xYz", "a.eep.~1.final1A2b",
+                            "real/report.pdf.~4242.final1"};
+    for (const QString& name : users) dir.Write(name, "precious");
+    // A file of b.eep's (not in the run) and a link of a.eep's, both of the very form.
+    const QString notInRun = LeaveTemporary(dir.Path("b.eep"));
+    const QString linked = qb::TemporaryNameBeside(a);
+    ASSERT_EQ(::symlink("notes.txt.~424242.backup", QFile::encodeName(linked).constData()), 0);
+    // What ended replacements of a.eep and of the link's target left.
+    const QString left = LeaveTemporary(a);
+    const QString leftBehindLink = LeaveTemporary(dir.Path("real/t.eep"));
+    ASSERT_FALSE(notInRun.isEmpty() || left.isEmpty() || leftBehindLink.isEmpty());
+    const RunInOtherNamespace other(a);
+    ASSERT_TRUE(other.name.contains(QStringLiteral(".~424242."))) << "the second run did not start: " << other.name.toStdString();
+
+    qb::RemoveLeftTemporaries({a, link});
+
+    EXPECT_FALSE(QFileInfo::exists(left));
+    EXPECT_FALSE(QFileInfo::exists(leftBehindLink));
+    for (const QString& name : users) EXPECT_EQ(qbtest::ReadBytes(dir.Path(name)), "precious") << name.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(notInRun));
+    EXPECT_TRUE(QFileInfo(linked).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(other.name)) << "another run's temporary file was removed while it wrote it";
+}
+
+// A temporary name never passes the file system's 255 bytes a name, however long the file's is
+// (a name of 244 to 255 bytes could not be saved), and is recognised for that file alone.
+TEST(DurableBatchTest, ALongNameCanBeReplaced) {
+    qbtest::TempFolder dir;
+    for (const int length : {200, 244, 250, 255}) {
+        const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".eep");
+        const QString file = dir.Write(name, "old\r\n");
+        EXPECT_LE(QFileInfo(qb::TemporaryNameBeside(file)).fileName().toUtf8().size(), 255) << length;
+        qb::WriteImageLines(file, {"new"});
+        EXPECT_EQ(qbtest::ReadBytes(file), "new\r\n") << length;
+        const QString left = LeaveTemporary(file);
+        ASSERT_FALSE(left.isEmpty()) << length;
+        qb::RemoveLeftTemporaries({dir.Path(QString(length - 5, QLatin1Char('n')) + QStringLiteral("x.eep"))});
+        EXPECT_TRUE(QFileInfo::exists(left)) << "taken for another file's: " << length;
+        qb::RemoveLeftTemporaries({file});
+        EXPECT_FALSE(QFileInfo::exists(left)) << length;
+        QFile::remove(file);
+    }
+}
+
+// A file that another program changed after it was read is not replaced: written over in place,
+// renamed over, or removed, it keeps what the other program left, and the commit says so; a
+// file still as read is replaced. Staged and committed by the test, so that each change falls
+// exactly between the read and the rename.
+TEST(DurableBatchTest, AFileChangedSinceItWasReadIsLeftAsItIs) {
+    qbtest::TempFolder dir;
+    const auto readOf = [](const QString& path) {
+        const qb::FileBytes read = qb::ReadFileBytes(path);
+        return qb::FileAsRead{read.identity, read.bytes};
+    };
+    const QString kept = dir.Write("kept.eep", "old\r\n");
+    const QString inPlace = dir.Write("in-place.eep", "old\r\n");
+    const QString renamed = dir.Write("renamed.eep", "old\r\n");
+    const QString removed = dir.Write("removed.eep", "old\r\n");
+    const QString sameBytes = dir.Write("same-bytes.eep", "old\r\n");
+    const QString paths[] = {kept, inPlace, renamed, removed, sameBytes};
+    qb::DurableBatch batch;
+    for (const QString& path : paths) {
+        const qb::FileAsRead read = readOf(path);
+        ASSERT_TRUE(read.identity.Known());
+        batch.Stage(path, "ours\r\n", &read);
+    }
+    // The other program's changes, while the batch holds the files.
+    {
+        QFile file(inPlace);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.write("its\r\n");
+    }
+    const QString theirs = dir.Write("theirs.tmp", "its own\r\n");
+    ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(renamed).constData()), 0);
+    ASSERT_TRUE(QFile::remove(removed));
+    // The same bytes in a new file put in its place: another file all the same.
+    const QString again = dir.Write("again.tmp", "old\r\n");
+    ASSERT_EQ(::rename(QFile::encodeName(again).constData(), QFile::encodeName(sameBytes).constData()), 0);
+
+    const std::vector<std::exception_ptr> outcome = batch.Commit();
+    ASSERT_EQ(outcome.size(), 5u);
+    EXPECT_FALSE(outcome[0]);
+    for (std::size_t i = 1; i < outcome.size(); ++i) {
+        ASSERT_TRUE(outcome[i]) << i;
+        EXPECT_THROW(std::rethrow_exception(outcome[i]), qb::FileChangedError) << i;
+    }
+    EXPECT_EQ(qbtest::ReadBytes(kept), "ours\r\n");
+    EXPECT_EQ(qbtest::ReadBytes(inPlace), "its\r\n");
+    EXPECT_EQ(qbtest::ReadBytes(renamed), "its own\r\n");
+    EXPECT_FALSE(QFileInfo::exists(removed)) << "a removed file came back";
+    EXPECT_EQ(qbtest::ReadBytes(sameBytes), "old\r\n");
+    EXPECT_EQ(FolderEntries(dir.Root()), (QStringList{"in-place.eep", "kept.eep", "renamed.eep", "same-bytes.eep"}));
+}
+
+// The text getfacl, getfattr and lsattr give of a file's access control list, extended
+// attributes and flags ("" for what a command cannot tell).
+std::string AccessOf(const QString& path) {
+    std::string text;
+    for (const QString& command : {QStringLiteral("getfacl -cp %1"), QStringLiteral("getfattr -d -m - -e hex %1"),
+                                   QStringLiteral("lsattr %1 | cut -d' ' -f1"), QStringLiteral("stat -c '%a %u %g' %1")}) {
+        QProcess p;
+        p.start(QStringLiteral("sh"), {QStringLiteral("-c"), command.arg(Quoted(path)) + QStringLiteral(" 2>/dev/null")});
+        p.waitForFinished(30000);
+        text += p.readAllStandardOutput().replace(QFile::encodeName(path), "FILE").toStdString() + "|";
+    }
+    return text;
+}
+
+// A save keeps the file's ACL (no entry lost, none added from the folder's default ACL, the
+// group bits not widened to the ACL's mask), its extended attributes (user.*, trusted.*) and its
+// flags A and d, as cp --preserve=all does.
+TEST(DurableBatchTest, ASaveKeepsAclsExtendedAttributesAndFlags) {
+    qbtest::TempFolder dir;
+    const QString file = dir.Write("f.eep", "old\r\n");
+    const QString q = Quoted(file);
+    if (Shell(QStringLiteral("setfacl -d -m u:daemon:rwx %1 && chmod 600 %2 && setfacl -m u:nobody:rw %2 && "
+                             "setfattr -n user.origin -v workshop %2")
+                  .arg(Quoted(dir.Root()), q)) != 0)
+        GTEST_SKIP() << "this file system takes no ACLs or user attributes";
+    const bool privileged = ::geteuid() == 0 && Shell(QStringLiteral("setfattr -n trusted.kept -v 1 %1").arg(q)) == 0;
+    const bool flags = Shell(QStringLiteral("chattr +A +d %1").arg(q)) == 0;
+    const std::string before = AccessOf(file);
+    ASSERT_NE(before.find("user:nobody:rw-"), std::string::npos) << before;
+    ASSERT_NE(before.find("group::---"), std::string::npos) << before;
+
+    qb::WriteImageLines(file, {"new"});
+    EXPECT_EQ(qbtest::ReadBytes(file), "new\r\n");
+    EXPECT_EQ(AccessOf(file), before);
+    if (!privileged || !flags) std::cout << "(without trusted.* or file flags here)\n";
+}
+
+// Where the new file cannot get an attribute of the old one (here a security.* one, which only an
+// administrator may set, for a file of a user's), nothing is written and the save says which.
+TEST(DurableBatchTest, AnAttributeThatCannotBeKeptStopsTheSave) {
+    if (::geteuid() != 0) GTEST_SKIP() << "setting a security.* attribute for another user's file needs root";
+    qbtest::TempFolder dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.Root()).constData(), 0777), 0);
+    const QString file = dir.Write("f.eep", "old\r\n");
+    ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 65534, 65534), 0);
+    if (Shell(QStringLiteral("setfattr -n security.kept -v 1 %1").arg(Quoted(file))) != 0)
+        GTEST_SKIP() << "this file system takes no security.* attributes";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
+        try {
+            qb::WriteImageLines(file, {"new"});
+        } catch (const qb::AppError& e) {
+            _exit(std::string(e.what()) == qb::AttributeNotKeptError(qb::ShownFileName(file), "erweitertes Attribut security.kept")
+                                                .what()
+                      ? 0
+                      : 4);
+        }
+        _exit(5);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(qbtest::ReadBytes(file), "old\r\n");
+    EXPECT_EQ(FolderEntries(dir.Root()), QStringList{"f.eep"});
 }
 #endif
 

@@ -156,7 +156,7 @@ TEST_P(SaveCrash, LeavesTheOldImageWholeAndNoOtherFile) {
         EXPECT_EQ(FolderEntries(dir.Root()), QStringList{"image.eep"}) << kp.name;
     }
     // That name is one that apply removes before it writes into the folder (its process ended).
-    qb::RemoveLeftTemporaries(dir.Root());
+    qb::RemoveLeftTemporaries({path});
     EXPECT_EQ(FolderEntries(dir.Root()), QStringList{"image.eep"}) << kp.name;
 
     // Under a new name (Save As): no file of that name, and nothing else, appears. (A new name

@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -213,7 +215,7 @@ TEST_F(ApplyWorkers, BySigkillToTheWholeGroup) {
     const int changed = NewOnes();
     EXPECT_GT(changed, 0);
     EXPECT_LT(changed, kFiles) << "the run was not killed part-way";
-    const QRegularExpression temporary(QStringLiteral("^img\\d{3}\\.eep\\.~\\d+\\.[A-Za-z0-9]{6}$"));
+    const QRegularExpression temporary(QStringLiteral("^img\\d{3}\\.eep\\.~\\d+\\.[A-Za-z0-9]{10}$"));
     for (const QString& name : QDir(dir_.Path("images")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
         if (!names_.contains(name)) {
             EXPECT_TRUE(temporary.match(name).hasMatch()) << name.toStdString();
@@ -222,6 +224,151 @@ TEST_F(ApplyWorkers, BySigkillToTheWholeGroup) {
     EXPECT_EQ(Wait(Start(QStringList{"apply", "-q", "-j", "2", settings_} + files_)), 0);
     EXPECT_EQ(NewOnes(), kFiles);
     EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString());
+}
+
+// The files that the report (text) in the log says were written.
+std::set<std::string> ReportedWritten(const std::string& log) {
+    std::set<std::string> reported;
+    std::size_t at = 0;
+    for (std::size_t end; (end = log.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string line = log.substr(at, end - at);
+        if (const std::size_t mark = line.find(": written ("); mark != std::string::npos) reported.insert(line.substr(0, mark));
+    }
+    return reported;
+}
+
+// SIGHUP (a closed terminal, a lost SSH session) to the program, with three workers: it is passed
+// on as SIGINT and SIGTERM are, every worker ends between two files, and the report names exactly
+// the files that were written; the program ends with 129.
+TEST_F(ApplyWorkers, BySighupToTheProgramEveryWrittenFileIsReported) {
+    const pid_t pid = Start(QStringList{"apply", "-j", "3", settings_} + files_);
+    ASSERT_GT(pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (qbtest::ReadBytes(files_[0]) != new_ && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ::kill(pid, SIGHUP);
+    EXPECT_EQ(Wait(pid), 128 + SIGHUP);
+    const bool left = ::killpg(pid, 0) == 0;
+    if (left) ::killpg(pid, SIGKILL);
+    EXPECT_FALSE(left) << "a worker still runs";
+    std::set<std::string> written;
+    for (const QString& file : files_)
+        if (qbtest::ReadBytes(file) == new_) written.insert(file.toStdString());
+    EXPECT_GT(written.size(), 0u);
+    EXPECT_LT(written.size(), static_cast<std::size_t>(kFiles)) << "the run was not stopped part-way";
+    EXPECT_EQ(ReportedWritten(qbtest::ReadBytes(dir_.Path("log.txt"))), written);
+    EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString());
+}
+
+// SIGKILL to the program alone: its workers, which nobody reads any more, stop before their next
+// file and put in place or drop their batch whole; none outlives it for long, every file holds
+// its old or its new bytes, and no temporary file is left.
+TEST_F(ApplyWorkers, WorkersStopWhenTheProgramIsKilled) {
+    pid_t group = -1;
+    EXPECT_EQ(ApplyAndKill(SIGKILL, false, &group), 128 + SIGKILL);
+    // The workers are in the program's process group, which ends with the last of them.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (::killpg(group, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const bool running = ::killpg(group, 0) == 0;
+    if (running) ::killpg(group, SIGKILL);
+    EXPECT_FALSE(running) << "a worker outlived its program by 20 s";
+    const int changed = NewOnes();
+    EXPECT_GT(changed, 0);
+    EXPECT_LT(changed, kFiles) << "the workers went on after their program was killed";
+    EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString());
+}
+
+// The child process of the program that does the work, once it has stopped itself before its
+// commit (QUILLBROOK_EEP_STOP_BEFORE_COMMIT); -1 when it does not within a minute.
+pid_t StoppedHelper(pid_t program) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string children = qbtest::ReadBytes(QStringLiteral("/proc/%1/task/%1/children").arg(program));
+        const pid_t child = static_cast<pid_t>(std::atoi(children.c_str()));
+        if (child > 0) {
+            const std::string stat = qbtest::ReadBytes(QStringLiteral("/proc/%1/stat").arg(child));
+            const std::size_t close = stat.rfind(')');
+            if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T') return child;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return -1;
+}
+
+// Another program's change to a file that apply has read and staged but not yet put in place (in
+// place, by a file renamed over it, by a removal) is never overwritten: the file keeps what the
+// other program left, the report says so in text and JSON, and the run ends with 2; a second run
+// then works on the new content. The run stops itself right before its commit (a switch for
+// this test), so that the changes fall exactly there.
+TEST_F(ApplyWorkers, AFileChangedWhileStagedIsLeftAsItIs) {
+    const std::string other = ExampleBytes("changed-on-save.eep");
+    for (const bool json : {false, true}) {
+        const QStringList files{files_[0], files_[1], files_[2], files_[3]};
+        for (const QString& file : files) dir_.Write(QDir(dir_.Root()).relativeFilePath(file), old_);
+        ::setenv("QUILLBROOK_EEP_STOP_BEFORE_COMMIT", "1", 1);
+        QStringList arguments{"apply", "-j", "1"};
+        if (json) arguments << "--json";
+        const pid_t pid = Start(arguments + QStringList{settings_} + files, "out.txt", "err.txt");
+        ::unsetenv("QUILLBROOK_EEP_STOP_BEFORE_COMMIT");
+        ASSERT_GT(pid, 0);
+        const pid_t helper = StoppedHelper(pid);
+        ASSERT_GT(helper, 0) << "the run did not stop before its commit";
+        dir_.Write(QDir(dir_.Root()).relativeFilePath(files[1]), other);  // a save in place
+        const QString theirs = dir_.Write("theirs.eep", other);          // a file renamed over it
+        ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(files[2]).constData()), 0);
+        ASSERT_TRUE(QFile::remove(files[3]));                             // a removal
+        ::kill(helper, SIGCONT);
+        EXPECT_EQ(Wait(pid), 2);
+        EXPECT_EQ(qbtest::ReadBytes(files[0]), new_);
+        EXPECT_EQ(qbtest::ReadBytes(files[1]), other);
+        EXPECT_EQ(qbtest::ReadBytes(files[2]), other);
+        EXPECT_FALSE(QFileInfo::exists(files[3])) << "a removed file came back";
+        const std::string out = qbtest::ReadBytes(dir_.Path("out.txt"));
+        const std::string err = qbtest::ReadBytes(dir_.Path("err.txt"));
+        for (int i = 1; i < 4; ++i) {
+            const std::string told = "quillbrook-eep: " + files[i].toStdString() +
+                                     ": changed by another program while it was read; left as it is\n";
+            EXPECT_NE(err.find(told), std::string::npos) << err;
+            if (json)
+                EXPECT_NE(out.find("\"file\":\"" + files[i].toStdString() + "\",\"format\":1,\"refusals\":[],\"verdict\":\"changed meanwhile\""),
+                          std::string::npos)
+                    << out;
+        }
+        EXPECT_EQ(ReportedWritten(out).size(), json ? 0u : 1u) << out;
+        // A second run works on what the other program left.
+        EXPECT_EQ(Wait(Start(QStringList{"apply", "-q", settings_} + files.mid(0, 3))), 0);
+        EXPECT_EQ(qbtest::ReadBytes(files[1]), qbtest::ReadBytes(files[2]));
+        EXPECT_NE(qbtest::ReadBytes(files[1]), other);
+        EXPECT_FALSE(QFileInfo::exists(files[3]));
+    }
+}
+
+// The same for set: a file saved in place by another program after set read it, or removed,
+// keeps what that program left, and set says so with exit status 2.
+TEST_F(ApplyWorkers, SetLeavesAFileChangedSinceItsReadAsItIs) {
+    const std::string other = ExampleBytes("changed-on-save.eep");
+    for (const bool removed : {false, true}) {
+        dir_.Write("images/img000.eep", old_);
+        ::setenv("QUILLBROOK_EEP_STOP_BEFORE_COMMIT", "1", 1);
+        const pid_t pid = Start({"set", files_[0], "Oeltemperatur runden=ON"}, "out.txt", "err.txt");
+        ::unsetenv("QUILLBROOK_EEP_STOP_BEFORE_COMMIT");
+        const pid_t helper = StoppedHelper(pid);
+        ASSERT_GT(helper, 0) << "set did not stop before its commit";
+        if (removed)
+            ASSERT_TRUE(QFile::remove(files_[0]));
+        else
+            dir_.Write("images/img000.eep", other);
+        ::kill(helper, SIGCONT);
+        EXPECT_EQ(Wait(pid), 2);
+        EXPECT_EQ(qbtest::ReadBytes(dir_.Path("err.txt")),
+                  "quillbrook-eep: " + files_[0].toStdString() + ": changed by another program while it was read; left as it is\n");
+        if (removed)
+            EXPECT_FALSE(QFileInfo::exists(files_[0])) << "a removed file came back";
+        else
+            EXPECT_EQ(qbtest::ReadBytes(files_[0]), other);
+        EXPECT_EQ(FolderEntries(dir_.Path("images")).find(".~"), std::string::npos);
+    }
 }
 
 }  // namespace

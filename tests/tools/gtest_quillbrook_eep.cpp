@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -621,6 +622,144 @@ TEST(EepSettingsText, ReadsWhatPeopleTypeAndNamesAWrongEscape) {
     }
 }
 
+// --- one form, one listing
+
+// Every JSON document gives a setting's value in the one form of show --json: diff's "old" and
+// "new" are the "value" that show --json prints for each file, the note apart ("old_note",
+// "new_note"), never the text form's quotes and notes.
+TEST_F(EepTool, DiffJsonGivesValuesInShowJsonsForm) {
+    const std::string a = File(Image("02" + kR0.substr(2), "4755544500000000" + kZeros.substr(16)), "a.eep");
+    const std::string b = File(Image("01" + kR0.substr(2), kZeros, kZeros, "01604F3A" + std::string(24, '0')), "b.eep");
+    const Result diff = Run({"diff", "--json", a, b});
+    ASSERT_EQ(diff.status, 1) << diff.err;
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(diff.out));
+    std::map<QString, QJsonObject> shown[2];
+    for (int i = 0; i < 2; ++i) {
+        const QJsonDocument s = QJsonDocument::fromJson(QByteArray::fromStdString(Run({"show", "--json", i ? b : a}).out));
+        for (const QJsonValue& page : s["pages"].toArray())
+            for (const QJsonValue& setting : page["settings"].toArray()) shown[i][setting["name"].toString()] = setting.toObject();
+    }
+    const auto json = [](const QJsonValue& v) { return QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact).toStdString(); };
+    std::set<QString> names;
+    for (const QJsonValue& d : doc["differences"].toArray()) {
+        const QString name = d["setting"].toString();
+        names.insert(name);
+        EXPECT_EQ(json(d["old"]), json(shown[0][name]["value"])) << name.toStdString();
+        EXPECT_EQ(json(d["new"]), json(shown[1][name]["value"])) << name.toStdString();
+        EXPECT_EQ(json(d["old_note"]), json(shown[0][name]["note"])) << name.toStdString();
+        EXPECT_EQ(json(d["new_note"]), json(shown[1][name]["note"])) << name.toStdString();
+    }
+    // A greeting line (quoted in the text form), a value with a note, a temperature.
+    for (const char* name : {"CAN Dongle", "Zeile 1", "Temperatur"}) EXPECT_TRUE(names.count(QString::fromUtf8(name))) << name;
+    EXPECT_EQ(shown[0][QStringLiteral("Zeile 1")]["value"].toString(), QStringLiteral("GUTE"));
+}
+
+// Only what show prints for several files (each listing headed by its "# FILE" line) is a listing
+// of several images; a page title twice, or comments that hold ": refused: ", are none. Of
+// show's listing of a refused image, nothing is applied, whether it lists settings or not. JSON
+// SETTINGS is of format 1, the number.
+TEST_F(EepTool, SettingsListsSeveralImagesOnlyAsShowPrintsThem) {
+    const std::string good = File(Image(), "good.eep");
+    const std::string shortFile = File(qbtest::CrLf({RecordLine("0000", kR0)}), "short.eep");
+    const std::string version = File(Image(kR0.substr(0, 30) + "0B"), "version.eep");
+    const std::string several = Run({"show", shortFile, good}).out;
+    const std::string severalJson = Run({"show", "--json", shortFile, good}).out;
+    const std::string severalGood = Run({"show", good, good}).out;
+    const struct {
+        const char* name;
+        std::string settings;
+        std::string error;  // the first one; empty: read
+    } cases[] = {
+        {"show of a refused file and a good one", several, "s: lists 2 images"},
+        {"the same as JSON", severalJson, "s: lists 2 images"},
+        {"show of two good files", severalGood, "s: lists 2 images"},
+        {"a page title twice", "Page 1\n  CAN Dongle: ON\nPage 1\n  Multifunktionslenkrad: OFF\n", ""},
+        {"comments that hold : refused: ", "# old.eep: refused: no\n# new.eep: refused: no\nPage 1\n  CAN Dongle: ON\n", ""},
+        {"a format that is a string", R"({"format": "9", "pages": [{"settings": [{"name": "CAN Dongle", "value": "ON"}]}]})",
+         "s: not JSON as show --json prints it: its \"format\" is not the number 1"},
+        {"a format of 1.5", R"({"format": 1.5, "pages": [{"settings": [{"name": "CAN Dongle", "value": "ON"}]}]})",
+         "s: not JSON as show --json prints it: its \"format\" is not the number 1"},
+        {"no format", R"({"pages": [{"settings": [{"name": "CAN Dongle", "value": "ON"}]}]})",
+         "s: not JSON as show --json prints it: its \"format\" is not the number 1"},
+        {"format 1", R"({"format": 1, "pages": [{"settings": [{"name": "CAN Dongle", "value": "ON"}]}]})", ""},
+    };
+    for (const auto& c : cases) {
+        const qb::eep::ParsedSettings parsed = qb::eep::ParseSettings(c.settings, "s");
+        if (c.error.empty()) {
+            EXPECT_TRUE(parsed.state) << c.name << ": " << (parsed.errors.empty() ? "" : parsed.errors.front());
+            EXPECT_EQ(parsed.refused, "") << c.name;
+        } else {
+            ASSERT_FALSE(parsed.errors.empty()) << c.name;
+            EXPECT_EQ(parsed.errors.front().rfind(c.error, 0), 0u) << c.name << ": " << parsed.errors.front();
+        }
+    }
+    // show's listing of an image refused for its version marker lists its settings: as that image
+    // given as SETTINGS, exit 3 with the image's refusal, before any editor starts.
+    const std::string listing = Run({"show", version}).out;
+    for (const std::string& settings : {listing, qbtest::ReadBytes(QString::fromStdString(version))}) {
+        const Result r = Run({"apply", dir.Write("s", settings).toStdString(), good});
+        EXPECT_EQ(r.status, 3) << r.err;
+        EXPECT_NE(r.err.find("0B"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("nothing written\n"), std::string::npos) << r.err;
+    }
+}
+
+#ifndef _WIN32
+// Two different names never look alike: a backslash in a name is shown as \\, a byte that is no
+// UTF-8 or a control character as \xNN, a C1 control (U+0085) by its two bytes. Read back by the
+// documented rule (\\ a backslash, \xNN the byte NN, every other character its UTF-8 bytes),
+// each shown name gives the name's bytes, in the text form and in JSON.
+TEST_F(EepTool, DifferentNamesAreShownDifferentlyAndMapBackToTheirBytes) {
+    const std::vector<std::string> names{"a\\xE4.eep", "a\xE4.eep", "x\\x0A.eep", "x\n.eep",
+                                         "n\\x85.eep", "n\x85.eep", "n\xC2\x85.eep", "b\\\\.eep"};
+    const std::string folder = dir.Root().toStdString() + "/";
+    std::vector<std::string> args{"check"};
+    for (const std::string& name : names) {
+        std::FILE* f = std::fopen((folder + name).c_str(), "wb");
+        ASSERT_NE(f, nullptr) << name;
+        const std::string bytes = Image();
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        args.push_back(name);
+    }
+    const auto back = [](const std::string& shown) {
+        std::string bytes;
+        for (std::size_t i = 0; i < shown.size(); ++i) {
+            if (shown[i] == '\\' && i + 1 < shown.size() && shown[i + 1] == '\\') {
+                bytes += '\\';
+                ++i;
+            } else if (shown[i] == '\\' && i + 3 < shown.size() && shown[i + 1] == 'x') {
+                bytes += static_cast<char>(std::stoi(shown.substr(i + 2, 2), nullptr, 16));
+                i += 3;
+            } else {
+                bytes += shown[i];
+            }
+        }
+        return bytes;
+    };
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(dir.Root());
+    const Result text = Run(args);
+    args.insert(args.begin() + 1, "--json");
+    const Result json = Run(args);
+    QDir::setCurrent(before);
+    ASSERT_EQ(text.status, 0) << text.err;
+    std::vector<std::string> shownText;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.out.find(": OK\n", start)) != std::string::npos; start = end + 5)
+        shownText.push_back(text.out.substr(start, end - start));
+    std::vector<std::string> shownJson;
+    for (const QJsonValue& f : QJsonDocument::fromJson(QByteArray::fromStdString(json.out))["files"].toArray())
+        shownJson.push_back(f["file"].toString().toStdString());
+    EXPECT_EQ(shownJson, shownText);
+    ASSERT_EQ(shownText.size(), names.size()) << text.out;
+    for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(back(shownText[i]), names[i]) << shownText[i];
+    EXPECT_EQ(shownText[0], "a\\\\xE4.eep");
+    EXPECT_EQ(shownText[1], "a\\xE4.eep");
+    EXPECT_EQ(shownText[6], "n\\xC2\\x85.eep");
+}
+#endif
+
 // --- the command line
 
 // Bytes of a file never command the terminal: a control character (ESC of "ESC [2J", which
@@ -678,6 +817,10 @@ TEST_F(EepTool, TheTerminalShowsWhatTheFileHoldsNeverWhatItCommands) {
 
 TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
     const std::string f = File(Image());
+    // An argument that is no option of the command might be a file: how to name one.
+    const auto kHint = [](const std::string& argument) {
+        return "; to name a file that begins with \"-\", write ./" + argument + " or put -- before the files";
+    };
     // The synopsis of the command used and where to read more; without a command, the commands.
     const std::map<std::string, std::string> usage{
         {"", "Usage: quillbrook-eep COMMAND [OPTION]... [ARGUMENT]..., COMMAND one of show, check, diff, set, apply, "
@@ -706,13 +849,15 @@ TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
         {{"aply", "-", f}, "unknown command 'aply'; did you mean 'apply'?", ""},
         {{"frobnicate", "--help"}, "unknown command 'frobnicate'", ""},
         {{"apply", f}, "apply takes SETTINGS and at least one FILE", "apply"},
-        {{"apply", "--force", f, f}, "apply: unknown option '--force'", "apply"},
+        {{"apply", "--force", f, f}, "apply: unknown option '--force'" + kHint("--force"), "apply"},
+        {{"apply", "-j", "0", f, f}, "-j takes the number of workers, 1 or more", "apply"},
+        {{"apply", "-j0", f, f}, "-j takes the number of workers, 1 or more", "apply"},
         {{"show"}, "show takes at least one FILE", "show"},
-        {{"show", "-q", f}, "show: unknown option '-q'", "show"},
+        {{"show", "-q", f}, "show: unknown option '-q'" + kHint("-q"), "show"},
         {{"check"}, "check takes at least one FILE", "check"},
-        {{"check", "--dry-run", f}, "check: unknown option '--dry-run'", "check"},
+        {{"check", "--dry-run", f}, "check: unknown option '--dry-run'" + kHint("--dry-run"), "check"},
         {{"diff", f}, "diff takes two FILEs", "diff"},
-        {{"diff", "-q", f, f}, "diff: unknown option '-q'", "diff"},
+        {{"diff", "-q", f, f}, "diff: unknown option '-q'" + kHint("-q"), "diff"},
         {{"names", f}, "names takes no FILE", "names"},
         {{"help", "set", "show"}, "help takes one COMMAND", "help"},
         {{"help", "sett"}, "help: unknown command 'sett'; did you mean 'set'?", "help"},
@@ -720,7 +865,7 @@ TEST_F(EepTool, CommandLineErrorsExitTwoWithAHint) {
         {{"set", f}, "set takes FILE and at least one NAME=VALUE", "set"},
         {{"set", "--dry-run", f, "CAN Dongle"}, "set: \"CAN Dongle\" is not NAME=VALUE", "set"},
         {{"set", f, "CAN Dongle=ON", "-o"}, "set: missing value after '-o'", "set"},
-        {{"set", "-q", f, "CAN Dongle=ON"}, "set: unknown option '-q'", "set"},
+        {{"set", "-q", f, "CAN Dongle=ON"}, "set: unknown option '-q'" + kHint("-q"), "set"},
     };
     for (const auto& c : cases) {
         const Result r = Run(c.args);
@@ -783,6 +928,10 @@ TEST_F(EepTool, HelpReadsLikeAManualPage) {
         const std::size_t status = part.out.find("\nEXIT STATUS\n    Every command follows one table");
         EXPECT_NE(status, std::string::npos) << part.out;
         EXPECT_NE(part.out.find("\n      3    an image that the editor refuses\n", status), std::string::npos) << part.out;
+        // The table's sentence after it, whole.
+        EXPECT_NE(part.out.find("3 before 2\n    before 1 before 0; every file is done all the same.\n", status),
+                  std::string::npos)
+            << part.out;
         EXPECT_NE(part.out.find("\n    " + command + " ", status), std::string::npos) << part.out;
         for (const std::string& other : commands) {
             if (other != command) {

@@ -3,6 +3,9 @@
 // but the file and SETTINGS.
 #include <QAbstractButton>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProcess>
@@ -251,6 +254,8 @@ private slots:
     void GreetingLinesReadBackExactly();
     void NotedValuesEarnTheVerdictOfTheEditorsSave();
     void AMod2ImageKeepsWhatItsSlots1And2Hold();
+    void Mod2AloneFillsSlots1And2AsTheEditorDoes();
+    void JsonValuesAreInShowJsonsForm();
 };
 
 // For many pairs of user-made images A and B: `show A` applied to B leaves B equal to A in every
@@ -340,6 +345,20 @@ void TestEepApply::SettingsFromAPipeOrAFifo() {
     const Result fifo = Tool({"apply", Path(dir.Path("wanted")), Path(dir.Path("p"))});
     QCOMPARE(fifo.status, 2);
     QCOMPARE(fifo.err, "quillbrook-eep: " + Path(dir.Path("p")) + ": cannot open: not a regular file\n");
+    // A pipe that never ends is held to the limit of a SETTINGS file, as the standard input and
+    // as a named pipe, instead of filling the memory.
+    const QByteArray b = QByteArray::fromStdString(qbtest::ReadBytes(dir.Path("b.eep")));
+    for (const auto& [script, shown] :
+         {std::pair{QStringLiteral("yes '# comment' | \"$0\" apply - b.eep"), QByteArray("(standard input)")},
+          std::pair{QStringLiteral("yes '# comment' | \"$0\" apply /dev/stdin b.eep"), QByteArray("/dev/stdin")}}) {
+        QProcess shell;
+        shell.setWorkingDirectory(dir.Root());
+        shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral(QB_EEP_BINARY)});
+        QVERIFY(shell.waitForFinished(60000));
+        QCOMPARE(shell.readAllStandardError(), "quillbrook-eep: " + shown + ": cannot open: larger than 64 MiB\n");
+        QCOMPARE(shell.exitCode(), 2);
+        QCOMPARE(QByteArray::fromStdString(qbtest::ReadBytes(dir.Path("b.eep"))), b);
+    }
 }
 
 // `show nosuch.eep | quillbrook-eep apply - f.eep`: show fails and apply reads nothing; with or
@@ -475,12 +494,10 @@ void TestEepApply::RefusalsAreAllToldAndLeaveTheirFileAsItWas_data() {
         << QStringLiteral("Versionskennung: 0B\nRohwert: 1234\nTemperatur: 95°C\n")
         << QStringList{QStringLiteral("Versionskennung: 0B: no control sets it: the editor keeps the file's 0A"),
                        QStringLiteral("Rohwert: 1234: the editor takes it from its table for Temperatur: it is ")};
-    // What show prints for an image that the editor refuses: its verdict is a comment; its
-    // version marker cannot be made.
-    qbtest::TempFolder dir;
-    const std::string shown = Tool({"show", Path(dir.Write("refused.eep", Image(kR0.substr(0, 30) + "0B")))}).out;
-    QTest::newRow("show of a refused image")
-        << QString::fromStdString(shown)
+    // The version marker of an image that the editor refuses, as show lists it, cannot be made.
+    // (show's whole listing of such an image is refused as SETTINGS, as the image itself is.)
+    QTest::newRow("a refused image's version marker")
+        << QStringLiteral("Versionskennung: 0B (the editor refuses the image)\n")
         << QStringList{QStringLiteral("Versionskennung: 0B (the editor refuses the image): no control sets it: the editor "
                                       "keeps the file's 0A")};
     QTest::newRow("a value shown with a note")
@@ -550,9 +567,9 @@ void TestEepApply::WrongSettingsWriteNothingAndNameTheClosest_data() {
     QTest::newRow("empty") << QString() << nothingNamed;
     QTest::newRow("blank lines") << QStringLiteral("\r\n  \n") << nothingNamed;
     QTest::newRow("comments and page titles") << QStringLiteral("# wanted\nPage 1\nWarneinstellungen\n") << nothingNamed;
-    QTest::newRow("JSON without pages") << QStringLiteral("{\"pages\":[]}") << nothingNamed;
+    QTest::newRow("JSON without pages") << QStringLiteral("{\"format\":1,\"pages\":[]}") << nothingNamed;
     QTest::newRow("JSON with empty pages")
-        << QStringLiteral("{\"pages\":[{\"title\":\"Page 1\",\"settings\":[]}]}") << nothingNamed;
+        << QStringLiteral("{\"format\":1,\"pages\":[{\"title\":\"Page 1\",\"settings\":[]}]}") << nothingNamed;
 }
 
 // SETTINGS that is wrong costs no file a byte: exit 2, with the closest names or values.
@@ -811,6 +828,15 @@ void TestEepApply::NotedValuesEarnTheVerdictOfTheEditorsSave() {
         std::string expected = file + (c.told.empty() ? ": unchanged\n" : ": refused\n");
         for (const std::string& why : c.told) expected += file + ": " + why + "\n";
         const bool refusedByEditor = !c.told.empty() && c.told.front().rfind("the editor refuses the file", 0) == 0;
+        // show's listing of an image that the editor refuses is refused as SETTINGS, as that
+        // image is, before any file is met.
+        if (refusedByEditor) {
+            const std::string why = c.told.front().substr(std::string("the editor refuses the file: ").size());
+            QVERIFY2(r.status == 3 && r.out.empty() && r.err.find("lists an image the editor refuses (" + why + ")") != std::string::npos,
+                     (std::string(c.name) + "\n" + r.out + r.err).c_str());
+            QCOMPARE(qbtest::ReadBytes(QString::fromStdString(file)), c.bytes);
+            continue;
+        }
         QVERIFY2(r.status == (c.told.empty() ? 0 : refusedByEditor ? 3 : 1) && r.out == expected,
                  (std::string(c.name) + "\n" + r.out + r.err + "\nexpected:\n" + expected).c_str());
         QCOMPARE(qbtest::ReadBytes(QString::fromStdString(file)), c.bytes);
@@ -847,6 +873,53 @@ void TestEepApply::AMod2ImageKeepsWhatItsSlots1And2Hold() {
         QCOMPARE(qb::eep::DiffLines(qb::eep::Analyse(bytes), qb::eep::Analyse(written)),
                  std::vector<std::string>{"Anzeigeplatz 3: Abgastemperatur -> Geschwindigkeit"});
     }
+}
+
+// Startverhalten: Mod 2 alone, applied to an image in OFF whose slot 2 holds another value: the
+// editor puts its own values into slots 1 and 2, which is no refusal of a slot "not in SETTINGS".
+void TestEepApply::Mod2AloneFillsSlots1And2AsTheEditorDoes() {
+    qbtest::TempFolder dir;
+    const std::string bytes = Image("00" "01" "00" "0500" + kR0.substr(10));
+    const std::string file = Path(dir.Write("off.eep", bytes));
+    QCOMPARE(SettingText(bytes, "Anzeigeplatz 2"), std::string("Batterie"));
+    const Result r = Tool({"apply", Path(dir.Write("settings", "Startverhalten: Mod 2\n")), file});
+    QVERIFY2(r.status == 0, (r.out + r.err).c_str());
+    QVERIFY2(r.out.find(file + ": Anzeigeplatz 2: Batterie -> Oeltemperatur (made by the editor)\n") != std::string::npos,
+             r.out.c_str());
+    const std::string written = qbtest::ReadBytes(QString::fromStdString(file));
+    QCOMPARE(SettingText(written, "Startverhalten"), std::string("Mod 2"));
+    QCOMPARE(SettingText(written, "Anzeigeplatz 2"), std::string("Oeltemperatur"));
+}
+
+// apply --json gives each setting's old and new value as show --json gives it for the file before
+// and after ("value", and the note apart), never the text form's quotes and notes.
+void TestEepApply::JsonValuesAreInShowJsonsForm() {
+    qbtest::TempFolder dir;
+    // CAN Dongle 02 (unknown), greeting off and empty.
+    const std::string bytes = Image("02" + kR0.substr(2));
+    const std::string file = Path(dir.Write("unit.eep", bytes));
+    const auto values = [&] {
+        std::map<QString, QJsonObject> settings;
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(Tool({"show", "--json", file}).out));
+        for (const QJsonValue& page : doc["pages"].toArray())
+            for (const QJsonValue& setting : page["settings"].toArray()) settings[setting["name"].toString()] = setting.toObject();
+        return settings;
+    };
+    const std::map<QString, QJsonObject> before = values();
+    const Result r = Tool({"apply", "--json",
+                           Path(dir.Write("settings", "CAN Dongle: ON\nBegrüssung: ON\nZeile 1: \"GUTE\"\n")), file});
+    QVERIFY2(r.status == 0, (r.out + r.err).c_str());
+    const std::map<QString, QJsonObject> after = values();
+    const QJsonArray changes = QJsonDocument::fromJson(QByteArray::fromStdString(r.out))["changes"].toArray();
+    QCOMPARE(changes.size(), 3);
+    for (const QJsonValue& change : changes) {
+        const QString name = change["setting"].toString();
+        QCOMPARE(change["old"], before.at(name)["value"]);
+        QCOMPARE(change["new"], after.at(name)["value"]);
+        QCOMPARE(change["old_note"], before.at(name)["note"]);
+        QCOMPARE(change["new_note"], after.at(name)["note"]);
+    }
+    QCOMPARE(after.at(QStringLiteral("Zeile 1"))["value"].toString(), QStringLiteral("GUTE"));
 }
 
 QTEST_MAIN(TestEepApply)

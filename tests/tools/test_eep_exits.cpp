@@ -226,6 +226,70 @@ TEST_F(EepExits, SeveralFilesGiveTheHighestStatus) {
     }
 }
 
+// A glob that meets a file whose name begins with "-" never turns a command into success (the
+// synopsis, exit 0) or into another option: it is a wrong command line that names the whole
+// argument and how to name such a file; "--" before the files names it for every command.
+TEST_F(EepExits, ANameThatLooksLikeAnOptionIsNeverTakenForOne) {
+    for (const char* name : {"-hold.eep", "-x.eep", "-q.eep"}) dir.Write(QString::fromLatin1(name), Image());
+    const struct {
+        std::vector<std::string> args;
+        std::string argument;  // the one the message names
+    } wrong[] = {
+        {{"check", "-hold.eep", "good.eep"}, "-hold.eep"},
+        {{"show", "-hold.eep", "good.eep"}, "-hold.eep"},
+        {{"diff", "-hold.eep", "good.eep"}, "-hold.eep"},
+        {{"set", "-hold.eep", "CAN Dongle=ON"}, "-hold.eep"},
+        {{"apply", "--dry-run", "--exit-code", "wanted.settings", "-hold.eep", "unit.eep"}, "-hold.eep"},
+        {{"apply", "wanted.settings", "-hold.eep", "unit.eep"}, "-hold.eep"},
+        {{"check", "-x.eep"}, "-x.eep"},
+        {{"apply", "wanted.settings", "-q.eep", "unit.eep"}, "-q.eep"},
+        {{"check", "-qx.eep"}, "-qx.eep"},
+        {{"check", "--all.eep", "good.eep"}, "--all.eep"},
+    };
+    for (const auto& c : wrong) {
+        std::string shown;
+        for (const std::string& arg : c.args) shown += " " + arg;
+        SCOPED_TRACE(shown);
+        Fresh();
+        const std::map<QString, std::string> before = Files(dir.Root());
+        const Ran r = Tool(dir.Root(), c.args);
+        EXPECT_EQ(r.status, 2) << r.output;
+        EXPECT_EQ(r.output.rfind("quillbrook-eep: " + c.args.front() + ": unknown option '" + c.argument +
+                                     "'; to name a file that begins with \"-\", write ./" + c.argument +
+                                     " or put -- before the files\nUsage: ",
+                                 0),
+                  0u)
+            << r.output;
+        EXPECT_TRUE(Files(dir.Root()) == before) << "a file was written";
+    }
+    // -h and --help standing alone still ask for help.
+    for (const char* help : {"-h", "--help"}) EXPECT_EQ(Tool(dir.Root(), {"check", help}).status, 0) << help;
+
+    // "--" names such a file for every command, also through the helper and its workers.
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        bool writes;  // -hold.eep
+    } named[] = {
+        {{"show", "--", "-hold.eep"}, 0, false},
+        {{"check", "--", "-hold.eep", "good.eep"}, 0, false},
+        {{"diff", "--", "-hold.eep", "good.eep"}, 0, false},
+        {{"apply", "--dry-run", "--exit-code", "wanted.settings", "--", "-hold.eep"}, 1, false},
+        {{"apply", "-j", "2", "wanted.settings", "--", "-hold.eep", "-x.eep"}, 0, true},
+        {{"set", "--", "-hold.eep", "CAN Dongle=ON"}, 0, true},
+    };
+    for (const auto& c : named) {
+        std::string shown;
+        for (const std::string& arg : c.args) shown += " " + arg;
+        SCOPED_TRACE(shown);
+        dir.Write("-hold.eep", Image());
+        const Ran r = Tool(dir.Root(), c.args);
+        EXPECT_EQ(r.status, c.status) << r.output;
+        EXPECT_EQ(r.output.find("Usage:"), std::string::npos) << r.output;
+        EXPECT_EQ(qbtest::ReadBytes(dir.Path(QStringLiteral("-hold.eep"))) != Image(), c.writes);
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {

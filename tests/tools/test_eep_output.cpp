@@ -192,7 +192,8 @@ void TestEepOutput::FileNamesAreShownEscaped() {
     dir.Write("two\nlines.eep", Image());
     const Result check = Tool({"check", "x\x1B[31mred.eep", "two\nlines.eep", "gone\xC2\x9B.eep"});
     QCOMPARE(check.out, std::string("x\\x1B[31mred.eep: OK\ntwo\\x0Alines.eep: OK\n"));
-    QCOMPARE(check.err, std::string("quillbrook-eep: gone\\x9B.eep: cannot open: No such file or directory\n"));
+    // A C1 control by its two bytes: a name of the single byte 9B is gone\x9B.eep.
+    QCOMPARE(check.err, std::string("quillbrook-eep: gone\\xC2\\x9B.eep: cannot open: No such file or directory\n"));
     dir.Write("settings", "Page 1\n  CAN Dongle: ON\n");
     const Result apply = Tool({"apply", "--dry-run", "settings", "two\nlines.eep"});
     QCOMPARE(apply.out.substr(0, apply.out.find('\n')), std::string("two\\x0Alines.eep: would be written (1 change)"));

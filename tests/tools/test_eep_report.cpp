@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -15,6 +16,7 @@
 #ifndef _WIN32
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 #endif
 
 #include "tools/EepImages.h"
@@ -65,6 +67,9 @@ private slots:
     void ShowOfSeveralFilesNamesEachAndIsNoSettings();
     void AStoppedRunReportsExactlyTheFilesItWrote();
     void AFleetSharedOutWithXargsGivesTheReportOfOneRun();
+    void AClosedOutputEndsApplyAlikeWithOneWorkerOrMany();
+    void OneFileNamedTwiceIsWrittenOnce();
+    void AFullDiskSaysWhy();
 };
 
 // apply --json over files of every verdict: each line one JSON object, one per file, in order,
@@ -380,6 +385,145 @@ void TestEepReport::AFleetSharedOutWithXargsGivesTheReportOfOneRun() {
     for (int i = 0; i < count; ++i) {
         const QString name = QStringLiteral("units/u%1.eep").arg(i);
         QVERIFY(qbtest::ReadBytes(dir.Path("fleet/" + name)) == qbtest::ReadBytes(dir.Path("one/" + name)));
+    }
+#endif
+}
+
+// apply --json piped into "head -1": the output is closed after the first line. With one worker
+// and with three alike, apply stops after the file in progress (as for SIGINT), says so once and
+// exits 2; every file holds its old or its new bytes.
+void TestEepReport::AClosedOutputEndsApplyAlikeWithOneWorkerOrMany() {
+#ifdef Q_OS_WIN
+    QSKIP("a closed pipe ends a POSIX program by SIGPIPE");
+#else
+    qbtest::TempFolder dir;
+    const std::string old = Image();
+    const QString settings = dir.Write("settings", kSettings);
+    const int count = 150;
+    for (const char* jobs : {"1", "3"}) {
+        const QString folder = QStringLiteral("units-%1").arg(QLatin1String(jobs));
+        QVERIFY(QDir(dir.Root()).mkpath(folder));
+        for (int i = 0; i < count; ++i) dir.Write(QStringLiteral("%1/u%2.eep").arg(folder).arg(i, 3, 10, QLatin1Char('0')), old);
+        QProcess shell;
+        shell.setWorkingDirectory(dir.Path(folder));
+        shell.start(QStringLiteral("/bin/bash"),
+                    {QStringLiteral("-c"),
+                     QStringLiteral("\"$0\" apply --json -j %1 ../settings u*.eep 2> err | head -1 > /dev/null; "
+                                    "echo \"${PIPESTATUS[0]}\"; cat err")
+                         .arg(QLatin1String(jobs)),
+                     QStringLiteral(QB_EEP_BINARY)});
+        QVERIFY(shell.waitForFinished(300000));
+        const std::vector<std::string> lines = Lines(shell.readAllStandardOutput().toStdString());
+        std::string all;
+        for (const std::string& line : lines) all += line + "\n";
+        QVERIFY2(lines == (std::vector<std::string>{"2", "quillbrook-eep: cannot write the output: Broken pipe"}),
+                 (std::string("-j ") + jobs + ":\n" + all).c_str());
+        int written = 0;
+        for (const QString& name : QDir(dir.Path(folder)).entryList({QStringLiteral("u*.eep")}, QDir::Files)) {
+            const std::string bytes = qbtest::ReadBytes(QDir(dir.Path(folder)).filePath(name));
+            if (bytes != old) ++written;
+        }
+        QVERIFY2(written < count, (std::string("-j ") + jobs + ": every file written after the output was closed").c_str());
+    }
+#endif
+}
+
+// A folder mounted on another as well ("mount --bind"), where this user may mount (root), for as
+// long as it lives; ok tells whether it is.
+struct BindMount {
+    BindMount(const QString& from, const QString& to)
+        : to_(to.toStdString()),
+          ok(::geteuid() == 0 && std::system(("mount --bind '" + from.toStdString() + "' '" + to_ + "' 2>/dev/null").c_str()) == 0) {}
+    ~BindMount() {
+        if (ok) (void)std::system(("umount '" + to_ + "'").c_str());
+    }
+    std::string to_;
+    bool ok;
+};
+
+// One file named through several names (a symbolic link, a bind mount) is the same file, in one
+// worker and across workers: it is written once, and its other names report it unchanged, as it
+// holds the wanted state by then. A hard link goes on naming the old file when the first name is
+// replaced by the new one, so that file is written as well.
+void TestEepReport::OneFileNamedTwiceIsWrittenOnce() {
+#ifdef Q_OS_WIN
+    QSKIP("hard and symbolic links and bind mounts of POSIX");
+#else
+    qbtest::TempFolder dir;
+    dir.Write("settings", kSettings);
+    QVERIFY(QDir(dir.Root()).mkpath(QStringLiteral("sub")) && QDir(dir.Root()).mkpath(QStringLiteral("bound")));
+    const BindMount bound(dir.Path("sub"), dir.Path("bound"));
+    if (!bound.ok) qInfo("no bind mount for this user: the names through it are left out");
+    for (const char* jobs : {"1", "5"}) {
+        dir.Write("sub/a.eep", Image());
+        QFile::remove(dir.Path("sub/hard.eep"));
+        QFile::remove(dir.Path("soft.eep"));
+        QVERIFY(::link(dir.Path("sub/a.eep").toLocal8Bit().constData(), dir.Path("sub/hard.eep").toLocal8Bit().constData()) == 0);
+        QVERIFY(QFile::link(QStringLiteral("sub/a.eep"), dir.Path("soft.eep")));
+        QStringList arguments{QStringLiteral("apply"), QStringLiteral("--json"), QStringLiteral("-j"), QLatin1String(jobs),
+                              QStringLiteral("settings"), QStringLiteral("sub/a.eep")};
+        QStringList others{QStringLiteral("soft.eep"), QStringLiteral("sub/hard.eep")};
+        if (bound.ok) others.prepend(QStringLiteral("bound/a.eep"));
+        for (int i = 0; i < 9; ++i) {
+            const QString other = QStringLiteral("o%1.eep").arg(i);
+            dir.Write(other, Image());
+            arguments << other;
+            if (i % 3 == 2) arguments << others[i / 3 % others.size()];
+        }
+        QProcess process;
+        process.setWorkingDirectory(dir.Root());
+        process.start(QStringLiteral(QB_EEP_BINARY), arguments);
+        QVERIFY(process.waitForFinished(120000));
+        QVERIFY2(process.exitCode() == 0, process.readAllStandardError().constData());
+        std::map<std::string, std::string> verdicts;
+        for (const std::string& line : Lines(process.readAllStandardOutput().toStdString()))
+            verdicts[Str(JsonLine(line)["file"])] = Str(JsonLine(line)["verdict"]);
+        QCOMPARE(verdicts["sub/a.eep"], std::string("written"));
+        for (const QString& other : others)
+            QCOMPARE(verdicts[other.toStdString()], std::string(other == QLatin1String("sub/hard.eep") ? "written" : "unchanged"));
+        QVERIFY(qbtest::ReadBytes(dir.Path("sub/hard.eep")) == qbtest::ReadBytes(dir.Path("sub/a.eep")));
+        QCOMPARE(verdicts["o8.eep"], std::string("written"));
+    }
+#endif
+}
+
+// A full disk: set and apply name the system's reason beside their own words, once.
+void TestEepReport::AFullDiskSaysWhy() {
+#ifdef Q_OS_WIN
+    QSKIP("mounts a small file system of POSIX");
+#else
+    qbtest::TempFolder dir;
+    dir.Write("settings", kSettings);
+    QVERIFY(QDir(dir.Root()).mkpath(QStringLiteral("full")));
+    const std::string full = dir.Path("full").toStdString();
+    if (::geteuid() != 0 || std::system(("mount -t tmpfs -o size=16k tmpfs '" + full + "' 2>/dev/null").c_str()) != 0)
+        QSKIP("a small file system to fill needs a user who may mount one (root)");
+    struct Unmount {
+        std::string at;
+        ~Unmount() { (void)std::system(("umount '" + at + "'").c_str()); }
+    } const unmount{full};
+    dir.Write("full/u.eep", Image());
+    // The rest of the file system filled up.
+    (void)std::system(("dd if=/dev/zero of='" + full + "/filler' bs=1k count=64 2>/dev/null").c_str());
+    const struct {
+        Args args;
+        std::string own;  // the command's own words, which the reason follows
+    } runs[] = {
+        {{"apply", "settings", "full/u.eep"}, "full/u.eep: the editor could not write it: No space left on device; it is left as it was\n"},
+        {{"set", "full/u.eep", "CAN Dongle=ON"}, "full/u.eep: the editor cannot write it: No space left on device; it is left as it was\n"},
+    };
+    for (const auto& run : runs) {
+        QProcess process;
+        process.setWorkingDirectory(dir.Root());
+        QStringList arguments;
+        for (const std::string& arg : run.args) arguments << QString::fromStdString(arg);
+        process.start(QStringLiteral(QB_EEP_BINARY), arguments);
+        QVERIFY(process.waitForFinished(120000));
+        const std::string err = process.readAllStandardError().toStdString();
+        QCOMPARE(process.exitCode(), 2);
+        QVERIFY2(err.find(run.own) != std::string::npos, err.c_str());
+        QVERIFY2(err.find("No space left on device") == err.rfind("No space left on device"), err.c_str());
+        QVERIFY(qbtest::ReadBytes(dir.Path("full/u.eep")) == Image());
     }
 #endif
 }

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,8 +25,10 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <map>
 
 #include "image/FileName.h"
+#include "tools/quillbrook_eep/program/Files.h"
 #include "tools/quillbrook_eep/program/Image.h"
 #ifdef _WIN32
 #include <QProcess>
@@ -85,10 +88,11 @@ std::optional<QString> HelperPath(const char* command, std::string& err) {
 }
 
 #ifndef _WIN32
-// SIGINT and SIGTERM that reach the program while its helpers run go on to them: each finishes
-// the file in progress, reports and exits 130 or 143. A Ctrl+C in a terminal reaches them all, a
-// `kill PID` only the program.
-// The workers that SIGINT and SIGTERM received by the program are passed on to, while they run;
+// SIGINT, SIGTERM and SIGHUP that reach the program while its helpers run go on to them: each
+// finishes the file in progress, reports and exits 130, 143 or 129. A Ctrl+C in a terminal
+// reaches them all, a `kill PID` only the program. A helper whose program is gone (killed with
+// SIGKILL) stops as well (CatchStopSignals).
+// The workers that these signals received by the program are passed on to, while they run;
 // the signal received last (0: none).
 const std::vector<pid_t>* g_workers = nullptr;
 volatile sig_atomic_t g_received = 0;
@@ -100,26 +104,26 @@ void PassOn(int signal) {
             if (pid > 0) ::kill(pid, signal);
 }
 
-// Passes SIGINT and SIGTERM on to every worker in the list (a pid of 0 or less is one not yet
-// started) for as long as it lives; the program then ends when its workers have ended.
+// Passes SIGINT, SIGTERM and SIGHUP on to every worker in the list (a pid of 0 or less is one
+// not yet started) for as long as it lives; the program then ends when its workers have ended.
 class SignalsPassedOn {
 public:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
     explicit SignalsPassedOn(const std::vector<pid_t>& workers) {
         g_received = 0;
         g_workers = &workers;
         struct sigaction action {};
         action.sa_handler = PassOn;
         sigemptyset(&action.sa_mask);
-        ::sigaction(SIGINT, &action, &int_);
-        ::sigaction(SIGTERM, &action, &term_);
-        // A signal that the program was started to ignore (a background job's SIGINT) stays
-        // ignored, for it and for its workers.
-        if (int_.sa_handler == SIG_IGN) ::sigaction(SIGINT, &int_, nullptr);
-        if (term_.sa_handler == SIG_IGN) ::sigaction(SIGTERM, &term_, nullptr);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+            ::sigaction(kSignals[i], &action, &before_[i]);
+            // A signal that the program was started to ignore (a background job's SIGINT,
+            // nohup's SIGHUP) stays ignored, for it and for its workers.
+            if (before_[i].sa_handler == SIG_IGN) ::sigaction(kSignals[i], &before_[i], nullptr);
+        }
     }
     ~SignalsPassedOn() {
-        ::sigaction(SIGINT, &int_, nullptr);
-        ::sigaction(SIGTERM, &term_, nullptr);
+        for (std::size_t i = 0; i < std::size(kSignals); ++i) ::sigaction(kSignals[i], &before_[i], nullptr);
         g_workers = nullptr;
     }
     SignalsPassedOn(const SignalsPassedOn&) = delete;
@@ -127,8 +131,25 @@ public:
     int Received() const { return g_received; }
 
 private:
-    struct sigaction int_ {};
-    struct sigaction term_ {};
+    struct sigaction before_[std::size(kSignals)] {};
+};
+
+// The environment of a helper: the program's, and the program's process id, so that the helper
+// can stop when the program is gone.
+class HelperEnvironment {
+public:
+    HelperEnvironment() : own_(std::string(qb::eep::kProgramPidVariable) + "=" + std::to_string(::getpid())) {
+        const std::string prefix = std::string(qb::eep::kProgramPidVariable) + "=";
+        for (char** variable = environ; *variable; ++variable)
+            if (std::strncmp(*variable, prefix.c_str(), prefix.size()) != 0) variables_.push_back(*variable);
+        variables_.push_back(own_.data());
+        variables_.push_back(nullptr);
+    }
+    char* const* Envp() const { return variables_.data(); }
+
+private:
+    std::string own_;
+    std::vector<char*> variables_;
 };
 #endif
 
@@ -198,7 +219,8 @@ int RunInHelper(const char* command, const QStringList& arguments, const std::op
     pid_t pid = -1;
     std::vector<pid_t> helpers{-1};
     const SignalsPassedOn passedOn(helpers);
-    const int started = posix_spawn(&pid, helperArgv.Argv()[0], &actions, nullptr, helperArgv.Argv(), environ);
+    const HelperEnvironment environment;
+    const int started = posix_spawn(&pid, helperArgv.Argv()[0], &actions, nullptr, helperArgv.Argv(), environment.Envp());
     posix_spawn_file_actions_destroy(&actions);
     if (input) ::close(toHelper[0]);
     if (started == 0) {
@@ -221,7 +243,8 @@ int RunInHelper(const char* command, const QStringList& arguments, const std::op
         if (errno != EINTR) return failed(std::strerror(errno));
     }
     // A helper that a stop signal ended before it could catch it has written nothing.
-    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM)) return 128 + WTERMSIG(status);
+    if (WIFSIGNALED(status) && (WTERMSIG(status) == SIGINT || WTERMSIG(status) == SIGTERM || WTERMSIG(status) == SIGHUP))
+        return 128 + WTERMSIG(status);
     if (!WIFEXITED(status)) return failed("ended by signal " + std::to_string(WTERMSIG(status)));
     return WEXITSTATUS(status);
 #endif
@@ -258,6 +281,7 @@ int RunWorkers(const QString& helper, const char* command, const std::vector<QSt
     if (previous != SIG_IGN) sigaddset(&defaults, SIGPIPE);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    const HelperEnvironment environment;
     for (std::size_t i = 0; i < parts.size() && !passedOn.Received(); ++i) {
         const HelperArgv helperArgv(helper, command, parts[i]);
         int in[2] = {-1, -1}, out[2] = {-1, -1}, errs[2] = {-1, -1};
@@ -273,7 +297,7 @@ int RunWorkers(const QString& helper, const char* command, const std::vector<QSt
         posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
         posix_spawn_file_actions_adddup2(&actions, errs[1], STDERR_FILENO);
         pid_t pid = -1;
-        const int started = posix_spawn(&pid, helperArgv.Argv()[0], &actions, &attributes, helperArgv.Argv(), environ);
+        const int started = posix_spawn(&pid, helperArgv.Argv()[0], &actions, &attributes, helperArgv.Argv(), environment.Envp());
         posix_spawn_file_actions_destroy(&actions);
         ::close(in[0]);
         ::close(out[1]);
@@ -300,7 +324,14 @@ int RunWorkers(const QString& helper, const char* command, const std::vector<QSt
     std::size_t current = 0;
     bool outputLost = false;
     const auto pass = [&](int stream, const char* data, std::size_t size) {
-        if (!WriteAllTo(stream == 0 ? STDOUT_FILENO : STDERR_FILENO, data, size) && stream == 0) outputLost = true;
+        if (stream == 0 && outputLost) return;
+        if (!WriteAllTo(stream == 0 ? STDOUT_FILENO : STDERR_FILENO, data, size) && stream == 0) {
+            // A closed output stops every worker as it stops one helper that writes there itself:
+            // each finishes the file in progress and starts no other.
+            outputLost = true;
+            for (const Worker& w : workers)
+                if (w.pid > 0) ::kill(w.pid, SIGPIPE);
+        }
     };
     const auto done = [](const Worker& w) { return w.fds[0] < 0 && w.fds[1] < 0; };
     const auto advance = [&] {
@@ -358,7 +389,10 @@ int RunWorkers(const QString& helper, const char* command, const std::vector<QSt
             if (errno != EINTR) break;
         }
         if (WIFEXITED(ended)) {
-            status = qb::eep::WorseStatus(status, WEXITSTATUS(ended));
+            // A worker that the closed output stopped: the output's loss is told below.
+            if (!(outputLost && WEXITSTATUS(ended) == 128 + SIGPIPE)) status = qb::eep::WorseStatus(status, WEXITSTATUS(ended));
+        } else if (outputLost && WIFSIGNALED(ended) && WTERMSIG(ended) == SIGPIPE) {
+            // The closed output reached it before it could catch it, when it had done nothing yet.
         } else if (WIFSIGNALED(ended) && WTERMSIG(ended) == passedOn.Received()) {
             status = qb::eep::WorseStatus(status, 128 + WTERMSIG(ended));  // as a shell tells it
         } else {
@@ -411,12 +445,23 @@ int RunApplyInHelper(const qb::eep::ApplyRequest& request, std::string&, std::st
 #ifndef _WIN32
     const int workers = Workers(request);
     if (workers > 1) {
-        std::vector<QStringList> parts;
+        // Contiguous parts of FILE..., but all names of one file (a link, a bind mount) in one
+        // part: the parts that such names would split are one.
         const std::size_t files = request.files.size();
-        for (int i = 0; i < workers; ++i) {
-            QStringList part = options;
-            for (std::size_t n = files * i / workers; n < files * (i + 1) / workers; ++n) part << request.files[n];
-            parts.push_back(part);
+        std::vector<bool> starts(files, false);  // whether a part starts at the file
+        for (int i = 0; i < workers; ++i) starts[files * i / workers] = true;
+        std::map<QString, std::size_t> first;
+        for (std::size_t n = 0; n < files; ++n) {
+            const QString identity = qb::eep::FileKey(qb::eep::SystemName(request.files[n]));
+            if (identity.isEmpty()) continue;
+            const auto [at, isNew] = first.emplace(identity, n);
+            if (!isNew) std::fill(starts.begin() + static_cast<std::ptrdiff_t>(at->second) + 1,
+                                  starts.begin() + static_cast<std::ptrdiff_t>(n) + 1, false);
+        }
+        std::vector<QStringList> parts;
+        for (std::size_t n = 0; n < files; ++n) {
+            if (n == 0 || starts[n]) parts.push_back(options);
+            parts.back() << request.files[n];
         }
         const ProgramApplication app;
         const std::optional<QString> helper = HelperPath("apply", err);

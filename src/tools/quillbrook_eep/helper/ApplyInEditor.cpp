@@ -301,6 +301,22 @@ std::vector<FileReport::Refusal> FileRun::BringToState() {
 
 }  // namespace
 
+namespace {
+
+// ": " and the system's words for why a write failed ("No space left on device"), where the error
+// carries them; empty otherwise.
+string CauseOf(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const AppError& e) {
+        if (!e.cause().empty()) return ": " + e.cause();
+    } catch (...) {
+    }
+    return {};
+}
+
+}  // namespace
+
 int RunApply(const ApplyRequest& request, string& out, string& err) {
     const ParsedSettings parsed = ParseSettings(request.settingsBytes, ShownName(request.settingsName));
     if (!parsed.state) {
@@ -346,7 +362,7 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         bool waiting = false;  // staged, not yet committed
         std::size_t staged = 0;
         QString path;
-        string original;
+        ImageBytes original;
         string result;
     };
     std::deque<Pending> pending;
@@ -365,7 +381,7 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         file.report.verdict = request.dryRun ? "would be written" : "written";
         // -q tells nothing of a written file: its changes, which cost show's reader twice, are
         // not worked out.
-        if (!request.quiet) file.report.changes = AppliedChanges(file.original, file.result, file.report.file, named);
+        if (!request.quiet) file.report.changes = AppliedChanges(file.original.bytes, file.result, file.report.file, named);
         file.status = request.exitCode ? 1 : 0;
     };
     const auto failed = [](Pending& file, const char* verdict, const string& error) {
@@ -373,13 +389,15 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         file.report.error = error;
         file.status = 2;
     };
-    // The file each FILE means (a link's target), where it exists: a file named twice, or once
-    // through a link, is read again only after its first write is committed, as without batches.
+    // The file each FILE means, by its device and inode, where it exists: a file named twice, or
+    // once more through a link, a hard link or a bind mount, is read again only after its first
+    // write is committed, as without batches, and then holds the wanted state.
     std::vector<QString> targets(request.files.size());
     std::set<QString> stagedTargets;
     DurableBatch batch;
     QElapsedTimer batchAge;
     const auto commit = [&] {
+        if (batch.size() > 0) StopBeforeCommitForTests();
         const std::vector<std::exception_ptr> outcome = batch.Commit();
         stagedTargets.clear();
         for (Pending& file : pending) {
@@ -387,9 +405,15 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
             file.waiting = false;
             // Success is the file holding the bytes the editor meant to write.
             const bool saved = !outcome[file.staged];
+            if (!saved && ChangedMeanwhile(outcome[file.staged])) {
+                file.report.verdict = "changed meanwhile";
+                file.report.error = string(kChangedMeanwhile);
+                file.status = 2;
+                continue;
+            }
             const ImageBytes now = saved ? ReadImageBytes(file.path) : ImageBytes();
             if (!saved || !now.ok || now.bytes != file.result)
-                failed(file, "cannot write", string("the editor could not write it") +
+                failed(file, "cannot write", "the editor could not write it" + (saved ? string() : CauseOf(outcome[file.staged])) +
                                                  (saved ? "; the file does not hold what was written" : "; it is left as it was"));
             else
                 written(file);
@@ -397,13 +421,13 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         emitReady();
     };
     if (!request.dryRun) {
-        // What a run killed between a link and its rename left beside the files goes first.
-        std::set<QString> folders;
+        // What a run killed between a link and its rename left beside these files goes first.
+        std::vector<QString> canonical(request.files.size());
         for (std::size_t n = 0; n < request.files.size(); ++n) {
-            targets[n] = QFileInfo(SystemName(request.files[n])).canonicalFilePath();
-            if (!targets[n].isEmpty()) folders.insert(QFileInfo(targets[n]).absolutePath());
+            canonical[n] = QFileInfo(SystemName(request.files[n])).canonicalFilePath();
+            targets[n] = FileKey(SystemName(request.files[n]));
         }
-        for (const QString& folder : folders) RemoveLeftTemporaries(folder);
+        RemoveLeftTemporaries(canonical);
     }
     for (std::size_t n = 0; n < request.files.size(); ++n) {
         // A signal asks to stop: the files done are reported (those staged once committed), the
@@ -461,9 +485,9 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
             refused(1);
             continue;
         }
-        file.original = original.bytes;
+        file.original = original;
         file.result = editor->BytesToSave();
-        if (file.result == file.original) {
+        if (file.result == file.original.bytes) {
             // The same bytes need no write: the file stays as it is, with its time stamp.
             file.report.verdict = "unchanged";
             emitReady();
@@ -482,9 +506,10 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         // The bytes that the editor's Save would write, staged for the batch's one wait for the
         // disk; told once the batch is committed.
         try {
-            batch.Stage(path, file.result);
+            const FileAsRead read = file.original.AsRead();
+            batch.Stage(path, file.result, &read);
         } catch (const std::exception&) {
-            failed(file, "cannot write", "the editor could not write it; it is left as it was");
+            failed(file, "cannot write", "the editor could not write it" + CauseOf(std::current_exception()) + "; it is left as it was");
             emitReady();
             continue;
         }

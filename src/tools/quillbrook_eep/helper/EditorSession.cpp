@@ -9,7 +9,9 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
 #include "image/ImageFile.h"
 #include "image/QtText.h"
@@ -27,6 +29,13 @@
 #include "ui/Page4Warning.h"
 
 namespace qb::eep {
+
+void StopBeforeCommitForTests() {
+#ifndef _WIN32
+    if (std::getenv("QUILLBROOK_EEP_STOP_BEFORE_COMMIT")) ::raise(SIGSTOP);
+#endif
+}
+
 
 using namespace qb::record0;
 

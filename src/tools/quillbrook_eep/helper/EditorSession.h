@@ -36,6 +36,12 @@ namespace qb::eep {
 using std::string;
 using namespace qb::record0;
 
+// For the tests of what another program does to a file that set or apply has read and is about
+// to replace: where QUILLBROOK_EEP_STOP_BEFORE_COMMIT is set, the run stops itself (SIGSTOP)
+// right before it puts its new files in place, until it is continued (SIGCONT). Nothing on
+// Windows.
+void StopBeforeCommitForTests();
+
 // A text of the command line or the editor in UTF-8; where it holds bytes of a file name that
 // are no UTF-8 (FileName.h), those as \xNN.
 inline string Utf8(const QString& text) { return qb::ShownFileName(text); }
@@ -61,6 +67,8 @@ public:
     std::optional<QString> saveAnswer;
     // Message boxes shown so far (questions not counted).
     int shown = 0;
+    // The system's words beneath the last error the editor showed ("No space left on device").
+    string cause;
 
     // A path of the editor's that messages name as the user named it: the file as the system
     // resolved it (or the copy that --dry-run works on) as FILE, the output file as OUT.
@@ -71,6 +79,7 @@ public:
     bool Message(QWidget*, const MessageRequest& request) override {
         if (request.icon == MsgIcon::Question) return true;
         ++shown;
+        if (!request.cause.isEmpty()) cause = Utf8(request.cause);
         QString text = request.text;
         for (const auto& [path, name] : shownAs_) {
             text.replace(path, name);
@@ -157,12 +166,9 @@ public:
         return std::nullopt;
     }
 
-    // "Datei speichern", the overwrite question answered with OK; false when nothing was written.
-    bool Save() {
-        analysed_.reset();
-        const int before = prompts_.shown;
-        Command([this] { form_.HEXDateispeichern1Click(); });
-        return Written(before);
+    // The editor's error box for an error of a command made outside it (a save made for it).
+    void ShowError(const std::exception_ptr& error) {
+        Command([&] { std::rethrow_exception(error); });
     }
     // "Datei speichern unter ..." to the file, the overwrite question answered with OK.
     bool SaveAs(const QString& path) {

@@ -127,13 +127,35 @@ int SetFile(const SetRequest& request, string& out, string& err, FileReport& rep
             err += *problem;
             return 2;
         }
-        if (!editor.Save()) {
-            err += prefix + "the editor cannot write it; it is left as it was\n";
+        // The editor's Save (its bytes, its write), made only where FILE is still the file read
+        // with the bytes read, right before the new file takes its place: another program's
+        // change since the read is never overwritten.
+        const FileAsRead read = original.AsRead();
+        std::exception_ptr error;
+        try {
+            DurableBatch batch;
+            batch.Stage(opened, result, request.dryRun ? nullptr : &read);
+            StopBeforeCommitForTests();
+            error = batch.Commit().front();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        if (ChangedMeanwhile(error)) {
+            err += prefix + string(kChangedMeanwhile) + "\n";
+            report.verdict = "changed meanwhile";
+            report.error = string(kChangedMeanwhile);
+            return 2;
+        }
+        if (error) {
+            editor.ShowError(error);
+            err += prefix + "the editor cannot write it" + (prompts.cause.empty() ? "" : ": " + prompts.cause) +
+                   "; it is left as it was\n";
             return 2;
         }
         target = opened;
     } else if (!editor.SaveAs(target)) {
-        err += prefix + "the editor cannot write " + ShownName(request.output) + "; nothing written\n";
+        err += prefix + "the editor cannot write " + ShownName(request.output) +
+               (prompts.cause.empty() ? "" : ": " + prompts.cause) + "; nothing written\n";
         return 2;
     }
     report.verdict = request.dryRun ? "would be written" : "written";

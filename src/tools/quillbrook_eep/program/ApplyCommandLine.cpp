@@ -3,6 +3,7 @@
 // then brings each FILE to the wanted state (helper/ApplyInEditor.cpp).
 #include <QFile>
 
+#include "image/ImageFile.h"
 #include "tools/quillbrook_eep/program/Commands.h"
 #include "tools/quillbrook_eep/program/Files.h"
 #include "tools/quillbrook_eep/program/Settings.h"
@@ -33,9 +34,25 @@ ImageBytes ReadSettings(const QString& name) {
         in.error = input.errorString().toStdString();
         return in;
     }
-    const QByteArray bytes = input.readAll();
+    // Read to its end, but never past the limit a SETTINGS file has: an endless pipe is refused
+    // once it brings one byte more, instead of filling the memory.
+    char chunk[64 * 1024];
+    for (;;) {
+        const qint64 got = input.read(chunk, sizeof chunk);
+        if (got < 0) {
+            in.bytes.clear();
+            in.error = input.errorString().toStdString();
+            return in;
+        }
+        if (got == 0) break;
+        if (static_cast<long long>(in.bytes.size()) + got > qb::kMaxImageFileSize) {
+            in.bytes.clear();
+            in.error = TooLargeWords();
+            return in;
+        }
+        in.bytes.append(chunk, static_cast<std::size_t>(got));
+    }
     in.ok = true;
-    in.bytes.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     return in;
 }
 
@@ -91,14 +108,15 @@ int ApplyCommandLine(const QCommandLineParser& parser, string& out, string& err,
         err += string(kProgram) + ": nothing written\n";
         return 2;
     }
-    // A SETTINGS that names nothing would report every file as holding the wanted state: it is
-    // mostly the empty output of a command that failed before apply in a pipe.
-    if (parsed.state->settings.empty() && !parsed.refused.empty()) {
-        // show's listing of an image the editor refuses: as that image given as SETTINGS.
+    // show's listing of an image the editor refuses, whether it lists the settings or not: as that
+    // image given as SETTINGS (which it holds are the editor's to say, and it says none).
+    if (!parsed.refused.empty()) {
         err += string(kProgram) + ": " + shownName + ": lists an image the editor refuses (" + parsed.refused +
                "), so there is nothing to apply; nothing written\n";
         return 3;
     }
+    // A SETTINGS that names nothing would report every file as holding the wanted state: it is
+    // mostly the empty output of a command that failed before apply in a pipe.
     if (parsed.state->settings.empty()) {
         err += string(kProgram) + ": " + shownName + ": names no setting, so there is nothing to apply" +
                (request.settingsName == QLatin1String("-")

@@ -84,6 +84,10 @@ std::vector<AppliedChange> AppliedChanges(string_view beforeBytes, string_view a
         change.setting = s.name;
         change.from = s.Text();
         change.to = after.settings[i].Text();
+        change.fromValue = s.value;
+        change.fromNote = s.note;
+        change.toValue = after.settings[i].value;
+        change.toNote = after.settings[i].note;
         change.byEditor = std::find(named.begin(), named.end(), s.name) == named.end();
         changes.push_back(std::move(change));
         settingLines.push_back(s.line);
@@ -155,15 +159,21 @@ int DiffCommand(const QCommandLineParser& parser, string& out, string& err, cons
     if (status != 0) return status;
     const std::vector<string> lines = DiffLines(images[0], images[1]);
     if (parser.isSet(QStringLiteral("json"))) {
-        // {"format", "files": [FILE1, FILE2], "differences": [{"setting", "old", "new"}]}
+        // {"format", "files": [FILE1, FILE2], "differences": [{"setting", "old", "new", "old_note",
+        // "new_note"}]}: each value and note as show --json gives them.
         const auto q = [](string_view utf8) { return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())); };
+        const auto note = [&](const string& text) { return text.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(q(text)); };
         QJsonArray differences;
         const std::size_t n = std::min(images[0].settings.size(), images[1].settings.size());
         for (std::size_t i = 0; i < n; ++i) {
             const Setting& a = images[0].settings[i];
             const Setting& b = images[1].settings[i];
             if (a.Text() != b.Text())
-                differences.append(QJsonObject{{"setting", q(a.name)}, {"old", q(a.Text())}, {"new", q(b.Text())}});
+                differences.append(QJsonObject{{"setting", q(a.name)},
+                                               {"old", q(a.value)},
+                                               {"new", q(b.value)},
+                                               {"old_note", note(a.note)},
+                                               {"new_note", note(b.note)}});
         }
         const QJsonObject root{{"format", kJsonFormat},
                                {"files", QJsonArray{q(ShownName(operands[0])), q(ShownName(operands[1]))}},

@@ -1,6 +1,7 @@
 // The text of quillbrook-eep --help. docs/quillbrook-eep.1 is the same text as a manual page.
 #include "tools/quillbrook_eep/program/Report.h"
 
+#include <algorithm>
 #include <cctype>
 #include <vector>
 
@@ -34,7 +35,16 @@ DESCRIPTION
     quotes, as "\"" (unknown); the editor's own messages that quote a file's bytes show them in
     the editor's code page (Windows-1252) with control characters as \xNN; and the bytes of a
     file name that are not UTF-8 or are control characters, newline and tab among them, are
-    shown as \xNN too (JSON writes names as JSON strings).
+    shown as \xNN too (a C1 control, U+0080 to U+009F, as its two bytes \xC2\xNN), and a
+    backslash in a name as \\, so that two different names never look alike. A name as shown
+    gives back its bytes: \\ is a backslash, \xNN the byte NN, and every other character its
+    UTF-8 bytes (JSON writes names in the same form, as JSON strings). On Windows, where a
+    backslash separates folders and no name holds a control character, a name keeps its
+    backslashes.
+    An argument that begins with "-" is an option of the command, or else a wrong command
+    line that names it whole; -h and --help ask for help only standing alone. "--" ends the
+    options of every command: name a file that begins with "-" as ./-x.eep, or put "--"
+    before the files, as in "quillbrook-eep check -- *.eep".
     A wrong command line is told on the standard error output with the synopsis of the
     command used and the hint at "quillbrook-eep help COMMAND" (exit status 2).
     Every JSON document the tool prints holds "format": 1, the version of its JSON forms;
@@ -107,7 +117,9 @@ COMMANDS
         it on the standard error output with why ("FILE: refused: REASON; nothing
         compared"), compares nothing and exits with 3.
         --json  prints the same as JSON: {"format", "files": [FILE1, FILE2], "differences":
-                [{"setting", "old", "new"}]}.
+                [{"setting", "old", "new", "old_note", "new_note"}]}; "old" and "new" are
+                the values as show --json gives them ("value"), "old_note" and "new_note"
+                their notes, or null.
 
     set FILE NAME=VALUE...
         Changes settings as the editor does: a freshly started Quillbrook 4 editor (without a
@@ -144,9 +156,13 @@ COMMANDS
         earlier one (Startverhalten=Mod 2 puts its own values into slots 1 and 2) is refused,
         naming both; of a setting given twice, the later value counts. When the editor
         would write the bytes that FILE holds, FILE is left alone; otherwise the new FILE
-        replaces the old one in one piece and keeps its permissions, owner and group (a hard
-        link to it then leads to the old content); where the user may not give the new file
-        that owner or group, nothing is written (exit status 2, also with --dry-run). set
+        replaces the old one in one piece and keeps its permissions, owner, group, ACL,
+        extended attributes and chattr flags A, d and S (a hard link to it then leads to the
+        old content); where the user may not give the new file that owner or group, nothing
+        is written (exit status 2, also with --dry-run), and neither where it cannot get an
+        ACL or an attribute. Where another program changed, replaced or removed FILE after
+        set read it, FILE is left as that program left it ("changed by another program while
+        it was read; left as it is", exit status 2). set
         runs in the helper program
         quillbrook-eep-set, which needs no display.
         -o OUT, --output=OUT
@@ -161,17 +177,19 @@ COMMANDS
                    repaired checksum, a code it rewrites).
         --json     prints the outcome as one JSON line, in the form of apply --json: the
                    "verdict" ("written", "would be written", "unchanged", "refused",
-                   "cannot open", "cannot write", or "stopped" by a signal before the file
-                   was written), the "changes" and the "refusals"; the messages stay on the
-                   standard error output.
-        SIGINT and SIGTERM (Ctrl+C, kill): where they come before FILE is written, nothing
-        is written; a save that has begun is finished. set then exits 130 or 143.
+                   "cannot open", "cannot write", "changed meanwhile", or "stopped" by a
+                   signal before the file was written), the "changes" and the "refusals";
+                   the messages stay on the standard error output.
+        SIGINT, SIGTERM and SIGHUP (Ctrl+C, kill, a closed terminal): where they come before
+        FILE is written, nothing is written; a save that has begun is finished. set then
+        exits 130, 143 or 129.
 
     apply SETTINGS FILE...
         Brings every FILE to the wanted state that SETTINGS describes, with the editor itself
         (as set does), in one run: one editor, brought back to its just-started state before
         each file, so the result for a file never depends on the files before it.
-        SETTINGS is a file, a pipe or a FIFO, or "-" for the standard input, in the form show
+        SETTINGS is a file, a pipe or a FIFO, or "-" for the standard input (at most 64 MiB
+        from each), in the form show
         prints: its text form (page headings and "NAME: VALUE" lines, any subset of them, lines
         starting with "#" are comments) or its --json form. In a value of the text form, \\ is
         a backslash, \" a double quote and \xNN the character of byte NN in the editor's code
@@ -180,11 +198,16 @@ COMMANDS
         SETTINGS may be an image as well (what starts with a record line's ":"): its
         settings as show prints them, so that "apply golden.eep FILE..." makes every FILE
         hold what golden.eep holds; an image that the editor refuses gives none (exit status
-        3), and neither does show's listing of such an image where it names no setting
-        (exit status 3 as well). Otherwise SETTINGS must name at least one
+        3), and neither does show's listing of such an image, whether it lists its settings
+        or not (exit status 3 as well). Only show's listing of several files, each headed by
+        its comment line "# FILE", is a listing of several images (exit status 2); the JSON
+        form must hold "format": 1, the number. Otherwise SETTINGS must name at least one
         setting: an empty one, or one of only comments and page titles, is wrong and
         nothing is written (from the standard input it is mostly the output of a command
-        before apply in a pipe that failed, as "show nosuch.eep | apply - *.eep").
+        before apply in a pipe that failed, as "show nosuch.eep | apply - -- *.eep"). A
+        command that fails after it has printed part of SETTINGS cannot be told from one
+        that prints a shorter SETTINGS: apply takes what arrived. Only the shell sees that
+        failure; with "set -o pipefail" the pipe's status is the failed command's.
         Afterwards every setting that SETTINGS names holds in each FILE, and every setting it
         does not name is as the file had it, apart from what the editor itself changes on
         save. apply works out the order of the changes: it turns on what must be on to reach
@@ -209,10 +232,18 @@ COMMANDS
         Every line begins with "FILE: ", the changes and refusals too ("FILE: NAME: old ->
         new"), so that grep FILE finds all of a file's lines; each file's lines are written
         (and flushed) when that file is done, before the next one is started. A FILE that
-        cannot be read or written is named on the standard error output, and the other
-        files are done all the same. A written FILE replaces the old one in one
-        piece and keeps its permissions, owner and group, as with set (a FILE whose owner or
-        group could not be kept is not written). Its new bytes are on the disk before it
+        cannot be read or written is named on the standard error output, with the system's
+        reason where there is one ("No space left on device"), and the other files are done
+        all the same. A file named more than once (again, or through a symbolic link or a
+        bind mount: the same device and inode) is one file: it is written once, and its
+        later names find it unchanged (a hard link goes on naming the old file once the
+        first name is replaced, and is written as well). A written FILE replaces the old one
+        in one piece and keeps its permissions, owner, group, ACL, extended attributes and
+        flags, as with set (a FILE whose owner, group, ACL or attributes could not be kept
+        is not written), and only where it is still the file apply read, with the bytes it
+        read: one that another program changed, replaced or removed meanwhile is left as it
+        is and told ("FILE: changed by another program while it was read; left as it is" on
+        the standard error output, exit status 2). Its new bytes are on the disk before it
         replaces the old file, so that after a crash or a kill each FILE holds its old or its
         new bytes; apply makes many files durable at one wait for the disk, and reports a
         file as written once it holds its new bytes.
@@ -220,7 +251,9 @@ COMMANDS
         -j, --jobs N shares the files among N workers (editors) that run at once, each with
                      a contiguous part of FILE...: the same bytes as with one worker, the
                      report in the order of FILE..., the exit status the highest of theirs;
-                     SIGINT and SIGTERM go to every worker. By default one worker per core,
+                     all names of one file go to one worker; SIGINT, SIGTERM and SIGHUP
+                     go to every worker, and a worker stops when the program is gone
+                     (killed). By default one worker per core,
                      but one per 32 files at most (a worker's start costs about as much as
                      16 files). On Windows one worker does all.
         --dry-run    writes nothing, ever, and prints the same, with "would be written" for
@@ -232,25 +265,34 @@ COMMANDS
         --json       prints the report as JSON Lines: one object per FILE on a line of its
                      own, written when that file is done: {"format", "file", "verdict"
                      ("written", "would be written", "unchanged", "refused", "cannot
-                     open", "cannot write"), "changes": [{"setting" (or "line" and "why"
-                     for a line that changes for no setting), "old", "new", "by" ("asked"
-                     or "editor")}], "refusals": [{"setting" (null for the whole file),
+                     open", "cannot write", "changed meanwhile"), "changes": [{"setting",
+                     "old", "new", "old_note", "new_note" (the values and notes as show
+                     --json gives them), or "line", "why", "old", "new" (the line's text)
+                     for a line that changes for no setting, "by" ("asked" or "editor")}],
+                     "refusals": [{"setting" (null for the whole file),
                      "reason"}], "error" (why a file could not be read or written, or
                      null)}. A file that cannot be read or written has its line too (and
                      its message on the standard error output); with -q, only those and
                      refused files have one.
-        SIGINT and SIGTERM (Ctrl+C, kill) stop apply after the file in progress: that file
-        is finished (a save is never cut off half-way, and no temporary file is left), no
-        further file is started, the report names exactly the files done, and apply exits
-        130 (SIGINT) or 143 (SIGTERM). A run stopped so can be started again as it was:
+        SIGINT, SIGTERM and SIGHUP (Ctrl+C, kill, a closed terminal; a signal the run was
+        started to ignore, as nohup's SIGHUP, stays ignored) stop apply after the file in
+        progress: that file is finished (a save is never cut off half-way, and no temporary
+        file is left), no further file is started, the report names exactly the files done,
+        and apply exits 130 (SIGINT), 143 (SIGTERM) or 129 (SIGHUP). A run stopped so can be
+        started again as it was:
         the files done are then unchanged. On Windows, Ctrl+C in a console ends the
         program at once, as it does any console program: a file is never left half-written
         (each is replaced in one piece), but the file in progress may be missing from the
         report and its temporary file may be left beside it.
+        A closed output (the reader of apply's output has ended, as in "apply ... | head
+        -1": SIGPIPE) stops apply in the same way, with one worker or many: the file in
+        progress is finished, no further file is started, and apply says "cannot write the
+        output: Broken pipe" on the standard error output and exits 2.
         Fleets: apply works file by file and the same run twice gives the same files, so
         a fleet is shared out with any job runner (xargs -P, GNU parallel, a cluster's job
         array), each part with its own --json report; the parts' lines together are one
-        report (README, section "Fleets").
+        report. Over many machines, an Ansible task or GNU parallel --sshlogin runs it on
+        each (README, section "Fleets"; examples/fleet.yml).
 
     names
         Prints every NAME that show prints, by page, with the values it takes and what the
@@ -272,6 +314,7 @@ EXIT STATUS
       1    a difference, or a refusal of a change asked for
       2    a wrong command line, a file that cannot be read or written, a wrong SETTINGS
       3    an image that the editor refuses
+      129  ended by SIGHUP (set and apply)
       130  ended by SIGINT (set and apply)
       143  ended by SIGTERM (set and apply)
     A command given several files exits with the highest status among them: 3 before 2
@@ -292,7 +335,7 @@ EXIT STATUS
     apply  0 every FILE holds the wanted state (written or unchanged); 1 at least one FILE
            refused a setting, or with --exit-code at least one FILE written (with --dry-run:
            would be written); 3 the editor refuses a FILE, or SETTINGS is an image that it
-           refuses, or show's listing of one that names no setting; 2 a FILE cannot be read
+           refuses, or show's listing of one; 2 a FILE cannot be read
            or written, or SETTINGS or the command line is wrong (an unknown name or value
            names the closest ones: "did you mean"; SETTINGS names no setting).
 
@@ -301,9 +344,9 @@ EXAMPLES
     # the examples run as written from its top folder.
     quillbrook-eep show examples/typical.eep
     quillbrook-eep show --json examples/typical.eep
-    quillbrook-eep check examples/*.eep
+    quillbrook-eep check -- examples/*.eep
     quillbrook-eep check -q examples/typical.eep && echo "the editor takes it as it is"
-    quillbrook-eep check --json examples/*.eep
+    quillbrook-eep check --json -- examples/*.eep
     quillbrook-eep diff examples/typical.eep examples/changed-on-save.eep
     quillbrook-eep show examples/typical.eep examples/changed-on-save.eep
     quillbrook-eep names --json
@@ -312,13 +355,13 @@ EXAMPLES
     quillbrook-eep set --dry-run van.eep "Anzeigeplatz 4=Batterie"
     quillbrook-eep set -o warm.eep examples/typical.eep "Warneinstellungen=ON" \
         "Öltemperatur Warnung=ON" "Temperatur=95°C"
-    for f in *.eep; do quillbrook-eep set "$f" "Oeltemperatur runden=ON"; done
+    for f in *.eep; do quillbrook-eep set -- "$f" "Oeltemperatur runden=ON"; done
     quillbrook-eep apply --dry-run --exit-code -q examples/wanted.settings van.eep || \
         echo "van.eep is not as wanted"
     quillbrook-eep apply --dry-run examples/wanted.settings van.eep warm.eep
     quillbrook-eep apply examples/wanted.settings van.eep warm.eep
-    quillbrook-eep show van.eep | quillbrook-eep apply -q - *.eep
-    quillbrook-eep apply van.eep *.eep
+    quillbrook-eep show van.eep | quillbrook-eep apply -q - -- *.eep
+    quillbrook-eep apply van.eep -- *.eep
     quillbrook-eep apply --json examples/wanted.settings van.eep warm.eep > report.jsonl
 )HELP";
 }
@@ -360,6 +403,7 @@ std::string CommandHelpText(const std::string& command) {
     const std::vector<std::string> lines = SplitLines(HelpText());
     std::string synopsis, block, status, examples;
     std::string section;
+    std::vector<std::string> commands;  // as the synopsis names them, before EXIT STATUS
     bool inBlock = false, inStatus = false, inExample = false, commandEntries = false;
     for (const std::string& line : lines) {
         if (!line.empty() && line[0] != ' ') {
@@ -368,6 +412,8 @@ std::string CommandHelpText(const std::string& command) {
             continue;
         }
         const bool heading = line.size() > 4 && line[4] != ' ';
+        if (section == "SYNOPSIS" && StartsWith(line, "    quillbrook-eep "))
+            commands.push_back(line.substr(19, line.find(' ', 19) - 19));
         if (section == "SYNOPSIS" && StartsWith(line, "    quillbrook-eep " + command + " ")) synopsis += line + "\n";
         if (section == "SYNOPSIS" && line == "    quillbrook-eep " + command) synopsis += line + "\n";
         if (section == "COMMANDS") {
@@ -375,11 +421,14 @@ std::string CommandHelpText(const std::string& command) {
             if (inBlock) block += line + "\n";
         }
         if (section == "EXIT STATUS") {
-            // The table comes before the first command's lines ("    show   0 done; ...").
+            // The table comes before the first command's lines ("    show   0 done; ..."), which
+            // begin with a command's name: a line of a sentence may begin with a word and a
+            // number too ("    before 1 before 0; ...").
             const std::size_t word = line.find_first_not_of("abcdefghijklmnopqrstuvwxyz", 4);
             const bool entry = heading && word != std::string::npos && word > 4 && line[word] == ' ' &&
                                line.find_first_not_of(' ', word) != std::string::npos &&
-                               std::isdigit(static_cast<unsigned char>(line[line.find_first_not_of(' ', word)]));
+                               std::isdigit(static_cast<unsigned char>(line[line.find_first_not_of(' ', word)])) &&
+                               std::find(commands.begin(), commands.end(), line.substr(4, word - 4)) != commands.end();
             if (entry) {
                 commandEntries = true;
                 inStatus = StartsWith(line, "    " + command + " ");

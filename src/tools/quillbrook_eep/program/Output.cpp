@@ -11,7 +11,13 @@
 #include "tools/quillbrook_eep/program/Text.h"
 
 #ifndef _WIN32
+#include <unistd.h>
+
 #include <csignal>
+#include <cstdlib>
+#endif
+#ifdef __linux__
+#include <sys/prctl.h>
 #endif
 
 namespace qb::eep {
@@ -61,11 +67,17 @@ void FileReportJson(const FileReport& report, bool quiet, string& out, string& e
         if (c.setting.empty()) {
             change.insert("line", c.line);
             change.insert("why", Q(c.why));
+            change.insert("old", Q(c.from));
+            change.insert("new", Q(c.to));
         } else {
+            // The value in show --json's form, its note apart (null where it has none).
+            const auto note = [](const string& text) { return text.empty() ? QJsonValue(QJsonValue::Null) : QJsonValue(Q(text)); };
             change.insert("setting", Q(c.setting));
+            change.insert("old", Q(c.fromValue));
+            change.insert("new", Q(c.toValue));
+            change.insert("old_note", note(c.fromNote));
+            change.insert("new_note", note(c.toNote));
         }
-        change.insert("old", Q(c.from));
-        change.insert("new", Q(c.to));
         change.insert("by", c.byEditor ? "editor" : "asked");
         changes.append(change);
     }
@@ -136,8 +148,25 @@ void CatchStopSignals() {
     sigemptyset(&action.sa_mask);
     // Every system call that the signal meets goes on: the file in progress is finished.
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction before {};
+        sigaction(signal, &action, &before);
+        // One that the run was started to ignore (nohup's SIGHUP) stays ignored.
+        if (before.sa_handler == SIG_IGN) sigaction(signal, &before, nullptr);
+    }
+#ifdef __linux__
+    // A helper started by the program (which names itself in the environment) stops as for a
+    // signal when the program is gone, however it ended: the system sends SIGUSR1 then.
+    if (const char* program = std::getenv(kProgramPidVariable)) {
+        sigaction(SIGUSR1, &action, nullptr);
+        ::prctl(PR_SET_PDEATHSIG, SIGUSR1);
+        // The program may have ended before it could be watched.
+        if (std::to_string(::getppid()) != program) OnStopSignal(SIGUSR1);
+    }
+#endif
+    // A closed output (the reader of a pipe has gone, as "| head -1") stops the run as well,
+    // with or without workers: the write that met it fails and the report is no longer read.
+    sigaction(SIGPIPE, &action, nullptr);
 #endif
 }
 

@@ -51,6 +51,10 @@ struct AppliedChange {
     int line = 0;         // for a line: its number
     std::string from;     // the setting's value as show writes it, or the line's text before
     std::string to;       // ... after
+    // A setting's value and note before and after as show --json gives them ("value", "note"):
+    // the one form of a value in every JSON document.
+    std::string fromValue, fromNote;
+    std::string toValue, toNote;
     std::string why;      // for a line: check's words, "FILE:LINE: [checksum] ..."
     bool byEditor = false;  // not asked for (SETTINGS does not name the setting)
     // "NAME: old -> new" or check's line, " (made by the editor)" behind where byEditor.
@@ -81,8 +85,9 @@ struct FileReport {
 // files that were written or hold the state already.
 void FileReportText(const FileReport& report, bool quiet, std::string& out, std::string& err);
 // The same as one JSON object on one line (JSON Lines): {"format", "file", "verdict", "changes":
-// [{"setting" or "line", "old", "new", "why" (a line's), "by": "editor" or "asked"}], "refusals":
-// [{"setting", "reason"}], "error"}; the error goes to the error output as well.
+// [{"setting", "old", "new", "old_note", "new_note" (a setting's value and note as show --json
+// gives them), or "line", "old", "new", "why" (a line's text), "by": "editor" or "asked"}],
+// "refusals": [{"setting", "reason"}], "error"}; the error goes to the error output as well.
 void FileReportJson(const FileReport& report, bool quiet, std::string& out, std::string& err);
 // A file's report in the form asked for, emitted at once (Emit()): the one call that sends it out,
 // after the file is done.
@@ -129,10 +134,16 @@ public:
     OutputScope& operator=(const OutputScope&) = delete;
 };
 
-// SIGINT and SIGTERM ask apply and set to stop: the file in progress is finished (a save is
-// never cut off half-way) and no further file is started. CatchStopSignals() installs the
-// handlers (POSIX; on Windows the console's Ctrl+C stays as it is); StopSignal() is the signal
-// that asked, 0 while none has. A run that stops so exits with 128 + the signal (130, 143).
+// SIGINT, SIGTERM and SIGHUP ask apply and set to stop: the file in progress is finished (a save
+// is never cut off half-way), what is staged is committed, and no further file is started.
+// SIGPIPE, a closed output, stops them the same way; the program then says that it cannot write
+// the output and exits 2. CatchStopSignals() installs the handlers (POSIX; on Windows the
+// console's Ctrl+C stays as it is; SIGINT, SIGTERM or SIGHUP that the run was started to ignore
+// stays ignored); StopSignal() is the signal that asked, 0 while none has. A run that stops so
+// exits with 128 + the signal (130, 143, 129).
+// A helper whose environment names its program's process (kProgramPidVariable) also stops when
+// that program ends, as for SIGUSR1.
+inline constexpr const char* kProgramPidVariable = "QUILLBROOK_EEP_PROGRAM_PID";
 void CatchStopSignals();
 int StopSignal();
 

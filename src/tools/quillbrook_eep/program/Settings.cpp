@@ -126,21 +126,37 @@ string SeveralImages(int count) {
 }
 
 void ReadText(Reader& reader, string_view bytes) {
-    // show's listings of several files: each begins with the first page's title, or with the
-    // comment line of a refused image. Told alone, as the settings in them are no mistake.
-    int listings = 0;
-    int refusedListings = 0;
-    for (std::size_t start = 0; start < bytes.size();) {
+    std::vector<string> lines;
+    for (std::size_t start = 0; start <= bytes.size();) {
         std::size_t end = bytes.find('\n', start);
         if (end == string_view::npos) end = bytes.size();
-        const string line = Trimmed(bytes.substr(start, end - start));
-        if (line == kPageTitles.front()) ++listings;
-        if (!line.empty() && line[0] == '#' && line.find(": refused: ") != string::npos) ++refusedListings;
+        lines.push_back(Trimmed(bytes.substr(start, end - start)));
         start = end + 1;
     }
-    if (listings > 1 || refusedListings > 1) {
-        reader.Problem(0, SeveralImages(std::max(listings, refusedListings)));
+    // show names each image's listing by a comment line at its head: the first line, or one
+    // after an empty line, followed by the first page's title ("# FILE", or "# FILE: refused:
+    // WHY" of a refused image whose settings it lists), or by an empty line or the end ("# FILE:
+    // refused: WHY" of one without its four record lines). Several such heads are show's listing
+    // of several files, told alone, as the settings in them are no mistake; any other comment is
+    // a comment, and a page title may come twice.
+    static constexpr string_view kRefused = ": refused: ";
+    std::vector<std::size_t> heads;
+    std::size_t first = 0;
+    while (first < lines.size() && lines[first].empty()) ++first;
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        if (lines[i].rfind("# ", 0) != 0 || (i > first && !lines[i - 1].empty())) continue;
+        const bool listing = i + 1 < lines.size() && lines[i + 1] == kPageTitles.front();
+        const bool alone = (i + 1 == lines.size() || lines[i + 1].empty()) && lines[i].find(kRefused) != string::npos;
+        if (listing || alone) heads.push_back(i);
+    }
+    if (heads.size() > 1) {
+        reader.Problem(0, SeveralImages(static_cast<int>(heads.size())));
         return;
+    }
+    // show's line for an image the editor refuses: "# FILE: refused: WHY" at the listing's head.
+    if (heads.size() == 1) {
+        const string& head = lines[heads.front()];
+        if (const std::size_t at = head.find(kRefused); at != string::npos) reader.Refused(head.substr(at + kRefused.size()));
     }
     int number = 0;
     std::size_t start = 0;
@@ -151,13 +167,7 @@ void ReadText(Reader& reader, string_view bytes) {
         start = end + 1;
         ++number;
         if (line.empty()) continue;
-        if (line[0] == '#') {
-            // show's line for an image the editor refuses: "# FILE: refused: WHY".
-            static constexpr string_view kRefused = ": refused: ";
-            if (const std::size_t at = line.find(kRefused); at != string::npos)
-                reader.Refused(line.substr(at + kRefused.size()));
-            continue;
-        }
+        if (line[0] == '#') continue;
         const std::size_t colon = line.find(':');
         if (colon == string::npos) {
             if (IsPageTitle(line)) continue;
@@ -233,9 +243,15 @@ void ReadJson(Reader& reader, string_view bytes) {
     if (const QJsonValue refused = document.object().value(QStringLiteral("refused")); refused.isString())
         reader.Refused(refused.toString().toStdString());
     // A JSON form newer than this program's: its keys may mean what this program does not know.
-    if (const QJsonValue format = document.object().value(QStringLiteral("format")); format.toInt(kJsonFormat) > kJsonFormat) {
+    // Any other format than the number this program writes is no form of show --json.
+    const QJsonValue format = document.object().value(QStringLiteral("format"));
+    if (format.isDouble() && format.toDouble() == format.toInt() && format.toInt() > kJsonFormat) {
         reader.Problem(0, "show --json of format " + std::to_string(format.toInt()) + ", newer than this program's " +
                               std::to_string(kJsonFormat));
+        return;
+    }
+    if (!format.isDouble() || format.toDouble() != kJsonFormat) {
+        reader.Problem(0, "not JSON as show --json prints it: its \"format\" is not the number " + std::to_string(kJsonFormat));
         return;
     }
     const QJsonValue pages = document.object().value(QStringLiteral("pages"));

@@ -48,6 +48,43 @@ int Usage(string& err, const string& problem, const char* command) {
 
 namespace {
 
+// The first argument before "--" that begins with "-" and is no option of the command; empty
+// when there is none. Qt's parser would read "-hold.eep" as -h -o -l -d -. -e -e -p (help, exit
+// 0) and "-q.eep" as -q and an unknown "-."; a glob that meets such a file must not change what
+// the command does. An option is "--NAME" or "--NAME=VALUE" of a long name the command takes,
+// or "-X" of a short one, several short ones together ("-qj4": the one that takes a value takes
+// the rest, or the next argument); -h stands alone.
+QString NotAnOption(const QStringList& arguments, const QList<QCommandLineOption>& options) {
+    const auto find = [&](const QString& name) -> const QCommandLineOption* {
+        for (const QCommandLineOption& option : options)
+            if (option.names().contains(name)) return &option;
+        return nullptr;
+    };
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& arg = arguments[i];
+        if (arg == QLatin1String("--")) break;
+        if (arg.size() < 2 || !arg.startsWith(QLatin1Char('-'))) continue;
+        if (arg.startsWith(QLatin1String("--"))) {
+            const qsizetype equals = arg.indexOf(QLatin1Char('='));
+            const QString name = arg.mid(2, equals < 0 ? -1 : equals - 2);
+            const QCommandLineOption* option = name.size() > 1 ? find(name) : nullptr;
+            if (!option) return arg;
+            if (!option->valueName().isEmpty() && equals < 0) ++i;  // its value
+            continue;
+        }
+        if (arg == QLatin1String("-h")) continue;
+        for (qsizetype k = 1; k < arg.size(); ++k) {
+            const QString name = arg.mid(k, 1);
+            const QCommandLineOption* option = name == QLatin1String("h") ? nullptr : find(name);
+            if (!option) return arg;
+            if (option->valueName().isEmpty()) continue;
+            if (k + 1 == arg.size()) ++i;  // its value is the next argument
+            break;
+        }
+    }
+    return {};
+}
+
 int RunCommand(const std::vector<string>& args, string& out, string& err, const EditorCommands& editor) {
     // The command is the first argument that is no option (nor the value of -o). Every argument
     // keeps its bytes, also a file name that is no UTF-8.
@@ -82,6 +119,8 @@ int RunCommand(const std::vector<string>& args, string& out, string& err, const 
     const CommandSpec* spec = nullptr;
     for (const CommandSpec& known : CommandSpecs())
         if (command == QLatin1String(known.name)) spec = &known;
+    QList<QCommandLineOption> options{help, version};
+    if (spec) options += spec->options();
     if (spec) parser.addOptions(spec->options());
     const bool parsed = parser.parse(arguments);
     // "quillbrook-eep lst --help" is a misspelt command, not a question about the tool.
@@ -92,6 +131,14 @@ int RunCommand(const std::vector<string>& args, string& out, string& err, const 
         const std::vector<string> closest = ClosestOf(name, names);
         return Usage(err, "unknown command '" + name + "'" +
                               (closest.empty() ? string() : "; did you mean '" + closest.front() + "'?"));
+    }
+    if (const QString wrong = NotAnOption(arguments, options); !wrong.isEmpty()) {
+        const string shown = ShownName(wrong);
+        if (!spec) return Usage(err, "unknown option '" + shown + "'");
+        return Usage(err,
+                     command.toStdString() + ": unknown option '" + shown +
+                         "'; to name a file that begins with \"-\", write ./" + shown + " or put -- before the files",
+                     spec->name);
     }
     if (parser.isSet(help)) {
         out += spec ? CommandHelpText(spec->name) : HelpText();
