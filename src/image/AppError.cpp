@@ -30,9 +30,10 @@ AppError OwnershipNotKeptError(std::string_view fileName, std::string_view owner
                     (both ? " können" : " kann") + " nicht beibehalten werden");
 }
 
-AppError AttributeNotKeptError(std::string_view fileName, std::string_view what) {
+AppError AttributeNotKeptError(std::string_view fileName, std::string_view what, std::string_view cause) {
     return AppError("Datei " + std::string(fileName) + " kann nicht gespeichert werden: " + std::string(what) +
-                    " kann nicht beibehalten werden");
+                        " kann nicht beibehalten werden",
+                    std::string(cause));
 }
 
 FileChangedError::FileChangedError(std::string_view fileName)

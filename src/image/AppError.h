@@ -37,7 +37,8 @@ AppError OwnershipNotKeptError(std::string_view fileName, std::string_view owner
 // "Datei <name> kann nicht gespeichert werden: <what> kann nicht beibehalten werden": a save whose
 // new file could not get the old one's ACL ("Zugriffssteuerungsliste (ACL)"), an extended
 // attribute ("erweitertes Attribut user.x") or a file flag ("Dateiattribut A").
-AppError AttributeNotKeptError(std::string_view fileName, std::string_view what);
+// The cause, in the tool's words: "its extended attribute user.x cannot be kept".
+AppError AttributeNotKeptError(std::string_view fileName, std::string_view what, std::string_view cause);
 // A replacement not made because the file is no longer the one read or holds other bytes: another
 // program changed, replaced or removed it meanwhile. The file is left as it is.
 class FileChangedError : public AppError {

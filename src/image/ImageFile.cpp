@@ -120,13 +120,25 @@ Ownership TakeOverOwnerAndMode(int handle, const struct stat& st) {
 // so that no entry it never had is added). Before the mode is set: with an ACL the group bits
 // are its mask. Returns what could not be kept ("" when everything was, or where the file system
 // has no ACLs).
-std::string TakeOverAcl(int handle, const QByteArray& replaced) {
+// What of the old file the new one could not get: its name in the editor's words (German) and
+// the tool's words for why ("its ACL cannot be kept"); empty when everything was kept.
+struct Lost {
+    std::string what;
+    std::string why;
+    bool empty() const { return what.empty(); }
+};
+const Lost kAclLost{"Zugriffssteuerungsliste (ACL)", "its ACL cannot be kept"};
+Lost AttributeLost(const QByteArray& name) {
+    return {"erweitertes Attribut " + name.toStdString(), "its extended attribute " + name.toStdString() + " cannot be kept"};
+}
+
+Lost TakeOverAcl(int handle, const QByteArray& replaced) {
     acl_t old = ::acl_get_file(replaced.constData(), ACL_TYPE_ACCESS);
-    if (!old) return (errno == ENOTSUP || errno == ENOSYS) ? std::string() : std::string("Zugriffssteuerungsliste (ACL)");
-    std::string lost;
+    if (!old) return (errno == ENOTSUP || errno == ENOSYS) ? Lost() : kAclLost;
+    Lost lost;
     acl_t now = nullptr;
     if (::acl_set_fd(handle, old) != 0 || !(now = ::acl_get_fd(handle)) || ::acl_cmp(old, now) != 0)
-        lost = "Zugriffssteuerungsliste (ACL)";
+        lost = kAclLost;
     if (now) ::acl_free(now);
     ::acl_free(old);
     return lost;
@@ -135,34 +147,34 @@ std::string TakeOverAcl(int handle, const QByteArray& replaced) {
 // Gives the new file every extended attribute of the file it replaces (user.*, trusted.*,
 // security.*; the ACL's own attributes are TakeOverAcl's). Returns the first one that the new
 // file could not get with the same value ("" when all were kept).
-std::string TakeOverAttributes(int handle, const QByteArray& replaced) {
+Lost TakeOverAttributes(int handle, const QByteArray& replaced) {
     const ssize_t size = ::listxattr(replaced.constData(), nullptr, 0);
     if (size <= 0) return {};
     QByteArray names(size, '\0');
     const ssize_t got = ::listxattr(replaced.constData(), names.data(), static_cast<std::size_t>(names.size()));
-    if (got < 0) return "erweiterte Attribute";
+    if (got < 0) return {"erweiterte Attribute", "its extended attributes cannot be read"};
     for (qsizetype at = 0; at < got;) {
         const QByteArray name(names.constData() + at);
         at += name.size() + 1;
         if (name.isEmpty() || name.startsWith("system.posix_acl_")) continue;
         const ssize_t length = ::getxattr(replaced.constData(), name.constData(), nullptr, 0);
-        if (length < 0) return "erweitertes Attribut " + name.toStdString();
+        if (length < 0) return AttributeLost(name);
         QByteArray value(length, '\0');
         const ssize_t read = ::getxattr(replaced.constData(), name.constData(), value.data(), static_cast<std::size_t>(value.size()));
-        if (read < 0) return "erweitertes Attribut " + name.toStdString();
+        if (read < 0) return AttributeLost(name);
         value.truncate(read);
         if (::fsetxattr(handle, name.constData(), value.constData(), static_cast<std::size_t>(value.size()), 0) == 0) continue;
         // One the system gave the new file already (a security label) need not be set.
         QByteArray has(value.size() + 1, '\0');
         const ssize_t hasLength = ::fgetxattr(handle, name.constData(), has.data(), static_cast<std::size_t>(has.size()));
-        if (hasLength != value.size() || has.left(hasLength) != value) return "erweitertes Attribut " + name.toStdString();
+        if (hasLength != value.size() || has.left(hasLength) != value) return AttributeLost(name);
     }
     return {};
 }
 
 // Gives the new file the flags of chattr's A (no access times), d (no dump) and S (synchronous
 // updates) that the file it replaces has. Returns the one it could not get ("" when kept).
-std::string TakeOverFlags(int handle, const QByteArray& replaced) {
+Lost TakeOverFlags(int handle, const QByteArray& replaced) {
     const int old = ::open(replaced.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (old < 0) return {};
     int flags = 0;
@@ -180,7 +192,8 @@ std::string TakeOverFlags(int handle, const QByteArray& replaced) {
     if (flags & FS_NOATIME_FL & ~now) letters += "A";
     if (flags & FS_NODUMP_FL & ~now) letters += "d";
     if (flags & FS_SYNC_FL & ~now) letters += "S";
-    return "Dateiattribut " + (letters.empty() ? std::string("A") : letters);
+    if (letters.empty()) letters = "A";
+    return {"Dateiattribut " + letters, "its file flag " + letters + " cannot be kept"};
 }
 
 // The file that a save to the name replaces: a symbolic link's target, not the link (the link
@@ -380,9 +393,9 @@ void DurableBatch::Stage(const QString& name, const std::string& bytes, const Fi
         if (!kept.ownerKept || !kept.groupKept)
             fail(OwnershipNotKeptError(FileNameText(name), kept.ownerKept ? std::string() : UserName(kept.owner).toStdString(),
                                        kept.groupKept ? std::string() : GroupName(kept.group).toStdString()));
-        for (const std::string& lost : {TakeOverAcl(file.handle, file.target), TakeOverAttributes(file.handle, file.target),
-                                        TakeOverFlags(file.handle, file.target)})
-            if (!lost.empty()) fail(AttributeNotKeptError(FileNameText(name), lost));
+        for (const Lost& lost : {TakeOverAcl(file.handle, file.target), TakeOverAttributes(file.handle, file.target),
+                                 TakeOverFlags(file.handle, file.target)})
+            if (!lost.empty()) fail(AttributeNotKeptError(FileNameText(name), lost.what, lost.why));
         // With an ACL the group bits are its mask, which the ACL has set already; the other bits
         // (set-user-ID, set-group-ID, sticky) once more, as the ACL may have left them out.
         (void)::fchmod(file.handle, old.st_mode & 07777);

@@ -365,8 +365,9 @@ TEST(DurableBatchTest, AnAttributeThatCannotBeKeptStopsTheSave) {
         try {
             qb::WriteImageLines(file, {"new"});
         } catch (const qb::AppError& e) {
-            _exit(std::string(e.what()) == qb::AttributeNotKeptError(qb::ShownFileName(file), "erweitertes Attribut security.kept")
-                                                .what()
+            _exit(std::string(e.what()) == qb::AttributeNotKeptError(qb::ShownFileName(file), "erweitertes Attribut security.kept", "")
+                                                   .what() &&
+                          e.cause() == "its extended attribute security.kept cannot be kept"
                       ? 0
                       : 4);
         }
