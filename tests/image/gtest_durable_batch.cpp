@@ -14,12 +14,12 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QProcess>
+#include <cstdio>
 #include <iostream>
 
 #include "support/FileOwner.h"
@@ -158,13 +158,11 @@ struct RunInOtherNamespace {
         if (pid == 0) {
             ::close(told[0]);
             ::close(wait[1]);
-            if (::unshare(CLONE_NEWPID | CLONE_NEWNS) != 0) _exit(1);
-            // The first process forked now is the namespace's first; it numbers the next one.
+            if (::unshare(CLONE_NEWPID) != 0) _exit(1);
+            // The first process forked now is the namespace's first; it numbers the next one
+            // (ns_last_pid is that of the writer's own namespace).
             const pid_t first = ::fork();
             if (first == 0) {
-                if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                    ::mount("proc", "/proc", "proc", 0, nullptr) != 0)
-                    _exit(1);
                 const int last = ::open("/proc/sys/kernel/ns_last_pid", O_WRONLY);
                 if (last < 0 || ::write(last, "424241", 6) != 6) _exit(1);
                 ::close(last);
@@ -365,6 +363,7 @@ TEST(DurableBatchTest, AnAttributeThatCannotBeKeptStopsTheSave) {
         try {
             qb::WriteImageLines(file, {"new"});
         } catch (const qb::AppError& e) {
+            std::fprintf(stderr, "%s (%s)\n", e.what(), e.cause().c_str());
             _exit(std::string(e.what()) == qb::AttributeNotKeptError(qb::ShownFileName(file), "erweitertes Attribut security.kept", "")
                                                    .what() &&
                           e.cause() == "its extended attribute security.kept cannot be kept"
