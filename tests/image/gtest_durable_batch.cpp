@@ -360,6 +360,8 @@ TEST(DurableBatchTest, AnAttributeThatCannotBeKeptStopsTheSave) {
     const pid_t child = ::fork();
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0) _exit(3);
+        // A folder on the way that nobody may pass (a chroot's root made by mktemp -d).
+        if (::access(QFile::encodeName(dir.Root()).constData(), W_OK | X_OK) != 0) _exit(6);
         try {
             qb::WriteImageLines(file, {"new"});
         } catch (const qb::AppError& e) {
@@ -374,6 +376,7 @@ TEST(DurableBatchTest, AnAttributeThatCannotBeKeptStopsTheSave) {
     }
     int status = -1;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 6) GTEST_SKIP() << "another user cannot reach this folder";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(qbtest::ReadBytes(file), "old\r\n");
     EXPECT_EQ(FolderEntries(dir.Root()), QStringList{"f.eep"});
