@@ -428,6 +428,7 @@ void TestEepReport::AClosedOutputEndsApplyAlikeWithOneWorkerOrMany() {
 #endif
 }
 
+#ifndef Q_OS_WIN
 // A folder mounted on another as well ("mount --bind"), where this user may mount (root), for as
 // long as it lives; ok tells whether it is.
 struct BindMount {
@@ -440,6 +441,7 @@ struct BindMount {
     std::string to_;
     bool ok;
 };
+#endif
 
 // One file named through several names (a symbolic link, a bind mount) is the same file, in one
 // worker and across workers: it is written once, and its other names report it unchanged, as it
