@@ -254,7 +254,10 @@ TEST_F(EepExits, ANameThatLooksLikeAnOptionIsNeverTakenForOne) {
         const std::map<QString, std::string> before = Files(dir.Root());
         const Ran r = Tool(dir.Root(), c.args);
         EXPECT_EQ(r.status, 2) << r.output;
-        EXPECT_EQ(r.output.rfind("quillbrook-eep: " + c.args.front() + ": unknown option '" + c.argument +
+        // The lines as written (a Windows console program ends its lines with CR LF).
+        std::string output = r.output;
+        output.erase(std::remove(output.begin(), output.end(), '\r'), output.end());
+        EXPECT_EQ(output.rfind("quillbrook-eep: " + c.args.front() + ": unknown option '" + c.argument +
                                      "'; to name a file that begins with \"-\", write ./" + c.argument +
                                      " or put -- before the files\nUsage: ",
                                  0),

@@ -34,17 +34,13 @@ ImageBytes ReadSettings(const QString& name) {
         in.error = input.errorString().toStdString();
         return in;
     }
-    // Read to its end, but never past the limit a SETTINGS file has: an endless pipe is refused
-    // once it brings one byte more, instead of filling the memory.
+    // Read to its end, as readAll() reads (a pipe's end is a failed read on Windows), but never
+    // past the limit a SETTINGS file has: an endless pipe is refused once it brings one byte more,
+    // instead of filling the memory.
     char chunk[64 * 1024];
     for (;;) {
         const qint64 got = input.read(chunk, sizeof chunk);
-        if (got < 0) {
-            in.bytes.clear();
-            in.error = input.errorString().toStdString();
-            return in;
-        }
-        if (got == 0) break;
+        if (got <= 0) break;
         if (static_cast<long long>(in.bytes.size()) + got > qb::kMaxImageFileSize) {
             in.bytes.clear();
             in.error = TooLargeWords();
