@@ -111,6 +111,17 @@ protected:
         return Wait(pid);
     }
 
+    // Whether a worker of the program's process group still runs once `grace` has passed (any
+    // that does is killed, so that it outlives no test).
+    static bool WorkerLeft(pid_t group, std::chrono::milliseconds grace = std::chrono::milliseconds(0)) {
+        const auto deadline = std::chrono::steady_clock::now() + grace;
+        while (::killpg(group, 0) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const bool left = ::killpg(group, 0) == 0;
+        if (left) ::killpg(group, SIGKILL);
+        return left;
+    }
+
     // Every file holds its old or its new bytes; how many hold the new ones.
     int NewOnes() {
         int changed = 0;
@@ -198,9 +209,7 @@ TEST_F(ApplyWorkers, BySigtermToTheProgram) {
     pid_t group = -1;
     EXPECT_EQ(ApplyAndKill(SIGTERM, false, &group), 128 + SIGTERM);
     // No worker outlives the program.
-    const bool left = ::killpg(group, 0) == 0;
-    if (left) ::killpg(group, SIGKILL);
-    EXPECT_FALSE(left) << "a worker still runs";
+    EXPECT_FALSE(WorkerLeft(group)) << "a worker still runs";
     const int changed = NewOnes();
     EXPECT_GT(changed, 0);
     EXPECT_LT(changed, kFiles) << "the run was not killed part-way";
@@ -248,9 +257,7 @@ TEST_F(ApplyWorkers, BySighupToTheProgramEveryWrittenFileIsReported) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ::kill(pid, SIGHUP);
     EXPECT_EQ(Wait(pid), 128 + SIGHUP);
-    const bool left = ::killpg(pid, 0) == 0;
-    if (left) ::killpg(pid, SIGKILL);
-    EXPECT_FALSE(left) << "a worker still runs";
+    EXPECT_FALSE(WorkerLeft(pid)) << "a worker still runs";
     std::set<std::string> written;
     for (const QString& file : files_)
         if (qbtest::ReadBytes(file) == new_) written.insert(file.toStdString());
@@ -267,12 +274,7 @@ TEST_F(ApplyWorkers, WorkersStopWhenTheProgramIsKilled) {
     pid_t group = -1;
     EXPECT_EQ(ApplyAndKill(SIGKILL, false, &group), 128 + SIGKILL);
     // The workers are in the program's process group, which ends with the last of them.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (::killpg(group, 0) == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const bool running = ::killpg(group, 0) == 0;
-    if (running) ::killpg(group, SIGKILL);
-    EXPECT_FALSE(running) << "a worker outlived its program by 20 s";
+    EXPECT_FALSE(WorkerLeft(group, std::chrono::seconds(20))) << "a worker outlived its program by 20 s";
     const int changed = NewOnes();
     EXPECT_GT(changed, 0);
     EXPECT_LT(changed, kFiles) << "the workers went on after their program was killed";
