@@ -399,7 +399,10 @@ void TestEepReport::AClosedOutputEndsApplyAlikeWithOneWorkerOrMany() {
     qbtest::TempFolder dir;
     const std::string old = Image();
     const QString settings = dir.Write("settings", kSettings);
-    const int count = 150;
+    // The output is a pipe whose reader has already gone before the program starts, so the
+    // first line it passes on fails, however the machine schedules a reader (a "head -1" that
+    // closes late let a busy machine's workers finish every file).
+    const int count = 300;
     for (const char* jobs : {"1", "3"}) {
         const QString folder = QStringLiteral("units-%1").arg(QLatin1String(jobs));
         QVERIFY(QDir(dir.Root()).mkpath(folder));
@@ -408,8 +411,9 @@ void TestEepReport::AClosedOutputEndsApplyAlikeWithOneWorkerOrMany() {
         shell.setWorkingDirectory(dir.Path(folder));
         shell.start(QStringLiteral("/bin/bash"),
                     {QStringLiteral("-c"),
-                     QStringLiteral("\"$0\" apply --json -j %1 ../settings u*.eep 2> err | head -1 > /dev/null; "
-                                    "echo \"${PIPESTATUS[0]}\"; cat err")
+                     QStringLiteral("exec {gone}> >(:); wait $!; "
+                                    "\"$0\" apply --json -j %1 ../settings u*.eep 2> err >&$gone; "
+                                    "echo \"$?\"; cat err")
                          .arg(QLatin1String(jobs)),
                      QStringLiteral(QB_EEP_BINARY)});
         QVERIFY(shell.waitForFinished(300000));
