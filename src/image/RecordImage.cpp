@@ -39,17 +39,32 @@ void RecordImage::ListBox2aktu() {
     }
 }
 
+namespace {
+
+class Disk : public IImageFileReader {
+public:
+    bool Exists(const QString& path) const override { return ImageFileExists(path); }
+    Lines Read(const QString& path) const override { return ReadImageLines(path); }
+};
+
+}  // namespace
+
+const IImageFileReader& DiskReader() {
+    static const Disk disk;
+    return disk;
+}
+
 void RecordImage::Rebuild(int record, const std::string& digits, int tailStart, const QString& currentFileName,
-                          IRecordLabels& labels) {
+                          IRecordLabels& labels, const IImageFileReader& reader) {
     const auto k = static_cast<std::size_t>(record);
     // The line whose head and kept tail the new data digits go between: the file's own line as
     // the disk holds it now; when the file has gone from the disk, the record store's line, so
     // that the change is still kept (the next Save As writes it).
     static const std::string kNoLine;
     const std::string* baseLine = &kNoLine;
-    if (ImageFileExists(currentFileName)) {
+    if (reader.Exists(currentFileName)) {
         // Read before anything is replaced: a file that cannot be read changes nothing.
-        Lines fileLines = ReadImageLines(currentFileName);
+        Lines fileLines = reader.Read(currentFileName);
         listBox2_ = std::move(fileLines);
         RememberLinesBehindFourth();
         if (k >= listBox2_.size()) throw ListIndexError(record);

@@ -18,6 +18,20 @@ public:
     virtual void SetRecordLabel(int record, const std::string& line) = 0;
 };
 
+// Where the open and every record rebuild read the image file. The editor reads the disk each
+// time, so that a rebuild meets the file as it is now; the tool reads each image once and holds
+// its bytes, and checks before it replaces the file that the file still holds them.
+class IImageFileReader {
+public:
+    virtual ~IImageFileReader() = default;
+    // Whether an image file of the name is there (ImageFileExists).
+    virtual bool Exists(const QString& path) const = 0;
+    // Its lines; throws the file error when it cannot be read (ReadImageLines).
+    virtual Lines Read(const QString& path) const = 0;
+};
+// The disk, read anew at every call.
+const IImageFileReader& DiskReader();
+
 // Where a rebuilt record's data digits end and the kept tail of the file's line begins
 // (1-based position): record 0 keeps its data byte 15 (the version marker) from the file.
 inline constexpr int kTailStartRecord0 = 40;
@@ -51,7 +65,7 @@ public:
     // record store's own line gives head and tail, so the change is kept all the same. A file
     // that cannot be read changes nothing. Throws the file, list-index or conversion errors.
     void Rebuild(int record, const std::string& digits, int tailStart, const QString& currentFileName,
-                 IRecordLabels& labels);
+                 IRecordLabels& labels, const IImageFileReader& reader = DiskReader());
 
     // The same record store, the same ListBox2 and the same lines behind the fourth.
     bool operator==(const RecordImage&) const = default;

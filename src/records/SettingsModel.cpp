@@ -245,7 +245,7 @@ void TSettingsModel::SetRecordLabel(int record, const std::string& line) {
 }
 
 void TSettingsModel::RebuildRecord(int record, const std::string& digits, int tailStart) {
-    Image.Rebuild(record, digits, tailStart, CurrentFileName, *this);
+    Image.Rebuild(record, digits, tailStart, CurrentFileName, *this, *Reader);
 }
 
 void TSettingsModel::SetTabShown(int sheet, bool shown) { TabShown.at(static_cast<std::size_t>(sheet)) = shown; }
@@ -277,13 +277,13 @@ void TSettingsModel::OpenCancelled() { AuswahlPanelVisible = false; }
 void TSettingsModel::Open(const QString& fileName) {
     RunCommand([&] {
         AuswahlPanelVisible = false;
-        if (!ImageFileExists(fileName)) {
+        if (!Reader->Exists(fileName)) {
             Message({ModelMessage::Kind::Warning, {}, kFileGone, {}});
             return;
         }
         // The whole file is read before anything changes: a file that cannot be read or is too
         // short leaves the file being edited current.
-        Lines lines = ReadImageLines(fileName);
+        Lines lines = Reader->Read(fileName);
         if (lines.size() < 4) throw ListIndexError(static_cast<long long>(lines.size()));
         CurrentFileName = fileName;
         ChoiceRebuild(ListBox1);
@@ -430,6 +430,17 @@ void TSettingsModel::PasteInGreeting(int line, const QString& text) {
     const QString added = text.left(std::max<qsizetype>(0, edit.maxLength - edit.text.size()));
     if (added.isEmpty()) return;
     edit.text += added;
+    RunCommand([&] { line == 0 ? Edit29Change() : Edit30Change(); });
+}
+
+void TSettingsModel::ReplaceGreeting(int line, const QString& text) {
+    if (!TabShown[1]) return;
+    ClickGreeting(line);
+    if (!text.isEmpty() && !AcceptArrivingText(text)) return;
+    EditState& edit = GreetingEdit(line);
+    const QString now = text.left(edit.maxLength);
+    if (now == edit.text) return;
+    edit.text = now;
     RunCommand([&] { line == 0 ? Edit29Change() : Edit30Change(); });
 }
 

@@ -73,6 +73,9 @@ public:
 
     // The answer to a question (the overwrite question): OK unless set otherwise.
     std::function<bool(const ModelMessage&)> Answer;
+    // Where the open and every rebuild read the image file: the disk unless set otherwise. It
+    // must outlive the model's use of it.
+    const IImageFileReader* Reader = &DiskReader();
 
     // --- user actions. Each runs as the window runs a command: an error ends it and is kept as
     // the error box's message. An action on a control that the user cannot reach at the moment
@@ -109,6 +112,10 @@ public:
     void BackspaceInGreeting(int line);
     // Pastes text at the end of a greeting line: all of it passes the filter or none.
     void PasteInGreeting(int line, const QString& text);
+    // A click into a greeting line, all of its text selected, and the text arriving at once in
+    // its place, as an input tool brings it (the empty text: Delete). The text passes the filter
+    // whole or not at all.
+    void ReplaceGreeting(int line, const QString& text);
     // Enter in a greeting line: line 1 moves on to line 2, line 2 takes the lines over again.
     void EnterInGreeting(int line);
     // A click into a greeting line.
