@@ -370,6 +370,8 @@ void TSettingsModel::ClickPanel38() {
     RunCommand([&] { Panel38Click(); });
 }
 
+void TSettingsModel::PressEscape() { AuswahlPanelVisible = false; }
+
 void TSettingsModel::SelectInList(int position) {
     if (!AuswahlPanelVisible) return;
     ListBox1.selected = position >= 0 && position < ListBox1.entries.size() ? position : -1;
@@ -881,6 +883,12 @@ void TSettingsModel::VisitControls(const ControlVisitor& visitor) const {
             visitor.button(QLatin1String(kMinusNames[i]), MinusButton[i]);
         }
     }
+}
+
+QString TSettingsModel::PlusButtonName(int slot) { return QLatin1String(kPlusNames.at(static_cast<std::size_t>(slot - 1))); }
+
+QString TSettingsModel::MinusButtonName(int slot) {
+    return QLatin1String(kMinusNames.at(static_cast<std::size_t>(slot - 1)));
 }
 
 RadioState* TSettingsModel::RadioNamed(const QString& name) {

@@ -99,6 +99,8 @@ public:
     void ClickSpeedButton(const QString& name);
     // A click on the panel of the warning settings (Panel38) itself.
     void ClickPanel38();
+    // Escape anywhere in the window: the selection panel closes.
+    void PressEscape();
     // Selects the choice list's entry at the position (-1: nothing), as a click on a row does.
     void SelectInList(int position);
     // A double click on the choice list's entry at the position: it is selected, then picked.
@@ -234,6 +236,8 @@ public:
         std::function<void(const QString&, const ButtonState&)> button;
     };
     void VisitControls(const ControlVisitor& visitor) const;
+    static QString PlusButtonName(int slot);
+    static QString MinusButtonName(int slot);
     RadioState* RadioNamed(const QString& name);
     BarState* BarNamed(const QString& name);
     EditState* EditNamed(const QString& name);

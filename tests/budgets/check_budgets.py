@@ -9,7 +9,7 @@ every run of the same build, unlike time), only the workload's own part:
   edit    an edit (one click, until the record is stored)    budget_workloads edit
   save    a Save                                             budget_workloads save
   check   quillbrook-eep check, per image                    (1 + N files) - (1 file), / N
-  set     quillbrook-eep set of one setting (its helper)     the whole of main()
+  set     quillbrook-eep set of one setting                  the whole of main()
   apply   quillbrook-eep apply, per image of a run           (1 + N files) - (1 file), / N
 
 budget_workloads switches collection on around its workload itself; the tool's programs are
@@ -21,7 +21,7 @@ names of a fixed length, so nothing of the machine or the run enters the counts.
 The budgets are in budgets.txt beside this script. A workload more than 10 % over its budget fails
 the test, which prints the figure and the budget of every workload.
 
-    check_budgets.py --workloads BIN --eep BIN --helper BIN --work DIR [WORKLOAD...]
+    check_budgets.py --workloads BIN --eep BIN --work DIR [WORKLOAD...]
 
 Exit status 0 when every workload is within its budget, 1 when one is not, 2 on a workload that
 did not run as it should, 77 (skipped) without valgrind.
@@ -123,14 +123,14 @@ class Runner:
         return self.per_image([self.args.eep, "check", "-q", "--"], "check")
 
     def set(self):
-        self.run([self.args.helper, "set", "--", self.images("warm", 1)[0], "Oeltemperatur runden=ON"])
-        total, _ = self.callgrind([self.args.helper, "set", "--", self.images("set", 1)[0],
+        self.run([self.args.eep, "set", "--", self.images("warm", 1)[0], "Oeltemperatur runden=ON"])
+        total, _ = self.callgrind([self.args.eep, "set", "--", self.images("set", 1)[0],
                                    "Oeltemperatur runden=ON"], "--toggle-collect=main")
         return total
 
     def apply(self):
         settings = os.path.join(HERE, "apply.settings")
-        return self.per_image([self.args.helper, "apply", "-q", "--", settings], "apply")
+        return self.per_image([self.args.eep, "apply", "-q", "--", settings], "apply")
 
 
 WORKLOADS = {
@@ -146,11 +146,11 @@ WORKLOADS = {
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    for option in ("--workloads", "--eep", "--helper", "--work"):
+    for option in ("--workloads", "--eep", "--work"):
         parser.add_argument(option, required=True)
     parser.add_argument("names", nargs="*", metavar="WORKLOAD")
     args = parser.parse_args()
-    for option in ("workloads", "eep", "helper"):
+    for option in ("workloads", "eep"):
         setattr(args, option, os.path.abspath(getattr(args, option)))
     if not shutil.which("valgrind"):
         print("instruction budgets skipped: valgrind is not installed")

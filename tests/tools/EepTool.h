@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "support/FormFixture.h"
-#include "tools/quillbrook_eep/helper/ApplyInEditor.h"
+#include "tools/quillbrook_eep/program/ApplyFiles.h"
 #include "tools/quillbrook_eep/program/Report.h"
-#include "tools/quillbrook_eep/helper/SetInEditor.h"
+#include "tools/quillbrook_eep/program/SetFile.h"
 
 namespace qbtest::eep {
 

@@ -203,12 +203,12 @@ TEST_F(ApplyWorkers, AFileNamedAgainIsReadAfterItsWrite) {
     EXPECT_EQ(qbtest::ReadBytes(files_[0]), new_);
 }
 
-// SIGTERM to the program: it passes it on to both workers, each ends between two files (a
-// replacement is never cut between its link and its rename), and the program ends with 143.
+// SIGTERM to the program: both workers end between two files (a replacement is never cut between
+// its link and its rename), and the program ends with 143.
 TEST_F(ApplyWorkers, BySigtermToTheProgram) {
     pid_t group = -1;
     EXPECT_EQ(ApplyAndKill(SIGTERM, false, &group), 128 + SIGTERM);
-    // No worker outlives the program.
+    // Nothing of the run outlives the program.
     EXPECT_FALSE(WorkerLeft(group)) << "a worker still runs";
     const int changed = NewOnes();
     EXPECT_GT(changed, 0);
@@ -246,9 +246,9 @@ std::set<std::string> ReportedWritten(const std::string& log) {
     return reported;
 }
 
-// SIGHUP (a closed terminal, a lost SSH session) to the program, with three workers: it is passed
-// on as SIGINT and SIGTERM are, every worker ends between two files, and the report names exactly
-// the files that were written; the program ends with 129.
+// SIGHUP (a closed terminal, a lost SSH session) to the program, with three workers: as with
+// SIGINT and SIGTERM every worker ends between two files, and the report names exactly the files
+// that were written; the program ends with 129.
 TEST_F(ApplyWorkers, BySighupToTheProgramEveryWrittenFileIsReported) {
     const pid_t pid = Start(QStringList{"apply", "-j", "3", settings_} + files_);
     ASSERT_GT(pid, 0);
@@ -267,13 +267,12 @@ TEST_F(ApplyWorkers, BySighupToTheProgramEveryWrittenFileIsReported) {
     EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString());
 }
 
-// SIGKILL to the program alone: its workers, which nobody reads any more, stop before their next
-// file and put in place or drop their batch whole; none outlives it for long, every file holds
-// its old or its new bytes, and no temporary file is left.
+// SIGKILL to the program alone: its workers end with it; nothing of the run outlives it, every
+// file holds its old or its new bytes, and no temporary file is left.
 TEST_F(ApplyWorkers, WorkersStopWhenTheProgramIsKilled) {
     pid_t group = -1;
     EXPECT_EQ(ApplyAndKill(SIGKILL, false, &group), 128 + SIGKILL);
-    // The workers are in the program's process group, which ends with the last of them.
+    // Whatever the run started is in the program's process group, which ends with the last of it.
     EXPECT_FALSE(WorkerLeft(group, std::chrono::seconds(20))) << "a worker outlived its program by 20 s";
     const int changed = NewOnes();
     EXPECT_GT(changed, 0);
@@ -281,21 +280,17 @@ TEST_F(ApplyWorkers, WorkersStopWhenTheProgramIsKilled) {
     EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString());
 }
 
-// The child process of the program that does the work, once it has stopped itself before its
-// commit (QUILLBROOK_EEP_STOP_BEFORE_COMMIT); -1 when it does not within a minute.
-pid_t StoppedHelper(pid_t program) {
+// Whether the program has stopped itself before its commit (QUILLBROOK_EEP_STOP_BEFORE_COMMIT)
+// within a minute.
+bool StoppedBeforeCommit(pid_t program) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < deadline) {
-        const std::string children = qbtest::ReadBytes(QStringLiteral("/proc/%1/task/%1/children").arg(program));
-        const pid_t child = static_cast<pid_t>(std::atoi(children.c_str()));
-        if (child > 0) {
-            const std::string stat = qbtest::ReadBytes(QStringLiteral("/proc/%1/stat").arg(child));
-            const std::size_t close = stat.rfind(')');
-            if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T') return child;
-        }
+        const std::string stat = qbtest::ReadBytes(QStringLiteral("/proc/%1/stat").arg(program));
+        const std::size_t close = stat.rfind(')');
+        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T') return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return -1;
+    return false;
 }
 
 // Another program's change to a file that apply has read and staged but not yet put in place (in
@@ -314,13 +309,12 @@ TEST_F(ApplyWorkers, AFileChangedWhileStagedIsLeftAsItIs) {
         const pid_t pid = Start(arguments + QStringList{settings_} + files, "out.txt", "err.txt");
         ::unsetenv("QUILLBROOK_EEP_STOP_BEFORE_COMMIT");
         ASSERT_GT(pid, 0);
-        const pid_t helper = StoppedHelper(pid);
-        ASSERT_GT(helper, 0) << "the run did not stop before its commit";
+        ASSERT_TRUE(StoppedBeforeCommit(pid)) << "the run did not stop before its commit";
         dir_.Write(QDir(dir_.Root()).relativeFilePath(files[1]), other);  // a save in place
         const QString theirs = dir_.Write("theirs.eep", other);          // a file renamed over it
         ASSERT_EQ(::rename(QFile::encodeName(theirs).constData(), QFile::encodeName(files[2]).constData()), 0);
         ASSERT_TRUE(QFile::remove(files[3]));                             // a removal
-        ::kill(helper, SIGCONT);
+        ::kill(pid, SIGCONT);
         EXPECT_EQ(Wait(pid), 2);
         EXPECT_EQ(qbtest::ReadBytes(files[0]), new_);
         EXPECT_EQ(qbtest::ReadBytes(files[1]), other);
@@ -355,13 +349,12 @@ TEST_F(ApplyWorkers, SetLeavesAFileChangedSinceItsReadAsItIs) {
         ::setenv("QUILLBROOK_EEP_STOP_BEFORE_COMMIT", "1", 1);
         const pid_t pid = Start({"set", files_[0], "Oeltemperatur runden=ON"}, "out.txt", "err.txt");
         ::unsetenv("QUILLBROOK_EEP_STOP_BEFORE_COMMIT");
-        const pid_t helper = StoppedHelper(pid);
-        ASSERT_GT(helper, 0) << "set did not stop before its commit";
+        ASSERT_TRUE(StoppedBeforeCommit(pid)) << "set did not stop before its commit";
         if (removed)
             ASSERT_TRUE(QFile::remove(files_[0]));
         else
             dir_.Write("images/img000.eep", other);
-        ::kill(helper, SIGCONT);
+        ::kill(pid, SIGCONT);
         EXPECT_EQ(Wait(pid), 2);
         EXPECT_EQ(qbtest::ReadBytes(dir_.Path("err.txt")),
                   "quillbrook-eep: " + files_[0].toStdString() + ": changed by another program while it was read; left as it is\n");

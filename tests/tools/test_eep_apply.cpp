@@ -25,10 +25,10 @@
 #include "support/FormFixture.h"
 #include "tools/EepImages.h"
 #include "tools/EepTool.h"
-#include "tools/quillbrook_eep/helper/ApplyInEditor.h"
-#include "tools/quillbrook_eep/helper/EditorSession.h"
+#include "tools/quillbrook_eep/program/ApplyFiles.h"
+#include "tools/quillbrook_eep/program/Session.h"
 #include "tools/quillbrook_eep/program/Report.h"
-#include "tools/quillbrook_eep/helper/SetInEditor.h"
+#include "tools/quillbrook_eep/program/SetFile.h"
 #include "tools/quillbrook_eep/program/Text.h"
 #include "ui/Page1General.h"
 #include "ui/Page2Greeting.h"
@@ -185,20 +185,20 @@ std::vector<std::string> SlotState(const qb::eep::Image& image) {
 
 // Every state of Startverhalten and the slots that a sequence of `set` steps reaches from the
 // image, each with a shortest such sequence: breadth-first over the actions, every step made by
-// set's own hands on the editor's window and stored, as set demands of it. Two windows are in the
-// same state when the lines about to be saved and the entries of the choice list are the same:
+// set's own hands on the editor and stored, as set demands of it. Two editors are in the same
+// state when the lines about to be saved and the entries of the choice list are the same:
 // what the list offers decides what later steps can reach.
 std::map<std::vector<std::string>, QStringList> ReachedBySet(const std::string& bytes, const QStringList& actions) {
     qbtest::TempFolder dir;
     const QString file = dir.Write("search.eep", bytes);
     std::string err;
-    qb::eep::ToolPrompts prompts(err, "search.eep");
+    qb::eep::MessagePrinter prompts(err, "search.eep");
     qb::eep::Session editor(prompts);
     std::vector<qb::eep::Assignment> steps;
     for (const QString& action : actions) steps.push_back(*qb::eep::ParseAssignment(action).assignment);
     const auto replay = [&](const std::vector<std::size_t>& path) {
         editor.Reset();
-        if (!editor.Open(file)) qFatal("the editor refuses the image");
+        if (!editor.Open(file, bytes)) qFatal("the editor refuses the image");
         for (std::size_t i : path)
             if (editor.Apply(steps[i])) qFatal("a step made once is refused again");
     };
@@ -298,7 +298,7 @@ void TestEepApply::ShowOfOneImageAppliedToAnotherMakesThemEqual() {
     }
 }
 
-// `show A | quillbrook-eep apply - B` as a shell runs it, with the program and its helper.
+// `show A | quillbrook-eep apply - B` as a shell runs it.
 void TestEepApply::ThroughTheBuiltProgramAndAPipe() {
 #ifdef Q_OS_WIN
     QSKIP("runs the programs in a POSIX shell");

@@ -1,5 +1,4 @@
-// quillbrook-eep's exit statuses: every command, run as the built program (with its helper for
-// set and apply), against one table of causes, each checked against the one table of statuses
+// quillbrook-eep's exit statuses: every command, run as the built program, against one table of causes, each checked against the one table of statuses
 // that the help, the manual page and the README give; and the status of several files.
 // A GoogleTest program with its own main(): it needs no widgets of its own, only the programs.
 #include <gtest/gtest.h>
@@ -268,7 +267,7 @@ TEST_F(EepExits, ANameThatLooksLikeAnOptionIsNeverTakenForOne) {
     // -h and --help standing alone still ask for help.
     for (const char* help : {"-h", "--help"}) EXPECT_EQ(Tool(dir.Root(), {"check", help}).status, 0) << help;
 
-    // "--" names such a file for every command, also through the helper and its workers.
+    // "--" names such a file for every command, also with apply's workers.
     const struct {
         std::vector<std::string> args;
         int status;

@@ -24,7 +24,7 @@
 #endif
 
 #include "image/ImageFile.h"
-#include "tools/quillbrook_eep/helper/ApplyInEditor.h"
+#include "tools/quillbrook_eep/program/ApplyFiles.h"
 #include "records/Greeting.h"
 #include "records/SlotCodes.h"
 #include "support/FileOwner.h"
@@ -33,7 +33,7 @@
 #include "tools/EepTool.h"
 #include "tools/quillbrook_eep/program/Assignments.h"
 #include "tools/quillbrook_eep/program/Report.h"
-#include "tools/quillbrook_eep/helper/SetInEditor.h"
+#include "tools/quillbrook_eep/program/SetFile.h"
 #include "ui/Page1General.h"
 #include "ui/Page2Greeting.h"
 
@@ -894,8 +894,7 @@ void TestEepSet::NamesSaysWhatEachControlNeeds() {
     QCOMPARE(checked, 2 + 2 + 2 + 16 + 2);  // levels, slots 1 and 2, lines, CAN rows, warning
 }
 
-// The built program runs set in its helper, without a display whatever the environment says,
-// and passes the output and exit status through.
+// The built program runs set without a display, whatever the environment says.
 void TestEepSet::TheProgramNeedsNoDisplay() {
     qbtest::TempFolder dir;
     const QString path = dir.Write("image.eep", Image());
@@ -965,8 +964,8 @@ std::string ReadRaw(const std::string& path) {
 #endif
 
 // A name that is not UTF-8 (Latin-1 "Größe.eep", as an older system wrote it) means the file
-// that every other program opens for it: as FILE, -o OUT and SETTINGS, in the program and its
-// helper; messages show it with the bytes escaped.
+// that every other program opens for it: as FILE, -o OUT and SETTINGS; messages show it with
+// the bytes escaped.
 void TestEepSet::NamesThatAreNotUtf8MeanTheirFiles() {
 #ifdef Q_OS_WIN
     QSKIP("Windows names are UTF-16, which the tool holds whole");

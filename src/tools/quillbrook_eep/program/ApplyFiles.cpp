@@ -1,25 +1,31 @@
-#include "tools/quillbrook_eep/helper/ApplyInEditor.h"
+#include "tools/quillbrook_eep/program/ApplyFiles.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
+#include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <set>
+#include <thread>
 
+#include "image/AppError.h"
 #include "image/ImageFile.h"
 #include "records/Captions.h"
 #include "records/Record0Layout.h"
 #include "records/SlotCodes.h"
 #include "records/WarningTable.h"
-#include "tools/quillbrook_eep/helper/EditorSession.h"
+#include "tools/quillbrook_eep/program/Session.h"
 #include "tools/quillbrook_eep/program/Files.h"
 #include "tools/quillbrook_eep/program/Report.h"
 
 namespace qb::eep {
+
+using namespace qb::record0;
 
 namespace {
 
@@ -315,36 +321,13 @@ string CauseOf(const std::exception_ptr& error) {
     return {};
 }
 
-}  // namespace
-
-int RunApply(const ApplyRequest& request, string& out, string& err) {
-    const ParsedSettings parsed = ParseSettings(request.settingsBytes, ShownName(request.settingsName));
-    if (!parsed.state) {
-        for (const string& problem : parsed.errors) err += string(kProgram) + ": " + problem + "\n";
-        return 2;
-    }
-    const WantedState& state = *parsed.state;
-    std::vector<string> named;
-    for (const Wanted& w : state.settings) named.push_back(w.setting->name);
-
-    const EditorApplication application;
-    if (!application.ok) {
-        err += string(kProgram) + ": apply needs a widget application\n";
-        return 2;
-    }
-    // --dry-run opens copies in a scratch folder, and only those: the editor never learns a
-    // FILE's name, so nothing it does can reach one.
-    std::unique_ptr<QTemporaryDir> scratch;
-    if (request.dryRun) {
-        scratch = ScratchFolder();
-        if (!scratch) {
-            err += string(kProgram) + ": cannot make a scratch folder for --dry-run; nothing written\n";
-            return 2;
-        }
-    }
-
-    ToolPrompts prompts(err, string());
-    auto editor = std::make_unique<Session>(prompts);
+// A part of FILE... (files first to end) brought to the wanted state, its reports in FILE order.
+// flush hands what out and err hold so far on, whenever a file's report is complete.
+int ApplyPart(const ApplyRequest& request, const WantedState& state, const std::vector<string>& named,
+              std::size_t first, std::size_t end, string& out, string& err,
+              const std::function<void(string&, string&)>& flush) {
+    MessagePrinter prompts(err, string());
+    Session editor(prompts);
     int status = 0;
     // The files are written in batches that share one wait for the disk (DurableBatch). A file's
     // report waits until its batch is committed and the file read back, and the reports of the
@@ -372,6 +355,7 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
             status = WorseStatus(status, done.status);
             err += done.messages;
             EmitFileReport(done.report, request.json, request.quiet, out, err);
+            flush(out, err);
             pending.pop_front();
         }
     };
@@ -393,6 +377,8 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
     // once more through a link, a hard link or a bind mount, is read again only after its first
     // write is committed, as without batches, and then holds the wanted state.
     std::vector<QString> targets(request.files.size());
+    if (!request.dryRun)
+        for (std::size_t n = first; n < end; ++n) targets[n] = FileKey(SystemName(request.files[n]));
     std::set<QString> stagedTargets;
     DurableBatch batch;
     QElapsedTimer batchAge;
@@ -420,16 +406,7 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         }
         emitReady();
     };
-    if (!request.dryRun) {
-        // What a run killed between a link and its rename left beside these files goes first.
-        std::vector<QString> canonical(request.files.size());
-        for (std::size_t n = 0; n < request.files.size(); ++n) {
-            canonical[n] = QFileInfo(SystemName(request.files[n])).canonicalFilePath();
-            targets[n] = FileKey(SystemName(request.files[n]));
-        }
-        RemoveLeftTemporaries(canonical);
-    }
-    for (std::size_t n = 0; n < request.files.size(); ++n) {
+    for (std::size_t n = first; n < end; ++n) {
         // A signal asks to stop: the files done are reported (those staged once committed), the
         // rest are not started.
         if (StopSignal() != 0) break;
@@ -462,31 +439,22 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
             refused(ExitStatusOf(Verdict::Refused));
             continue;
         }
-        QString opened = path;
-        if (request.dryRun) {
-            opened = QDir(scratch->path()).filePath(QString::number(n) + QLatin1Char('-') + QFileInfo(path).fileName());
-            if (!WriteScratchCopy(opened, original.bytes)) {
-                failed(file, "cannot write", "cannot make a scratch copy for --dry-run; nothing written");
-                emitReady();
-                continue;
-            }
-        }
-        if (editor->Ended()) editor = std::make_unique<Session>(prompts);
-        editor->Reset();
+        // The editor reads the bytes read here, and writes nothing itself: --dry-run needs no copy.
+        editor.Reset();
         prompts.ForFile(shown);
-        prompts.ShowPathAs(opened, given);
-        if (!editor->Open(opened)) {
+        prompts.ShowPathAs(path, given);
+        if (!editor.Open(path, original.bytes)) {
             file.report.refusals.push_back({string(), "the editor refuses the file"});
             refused(ExitStatusOf(Verdict::Refused));
             continue;
         }
-        file.report.refusals = FileRun(*editor, state).BringToState();
+        file.report.refusals = FileRun(editor, state).BringToState();
         if (!file.report.refusals.empty()) {
             refused(1);
             continue;
         }
         file.original = original;
-        file.result = editor->BytesToSave();
+        file.result = editor.BytesToSave();
         if (file.result == file.original.bytes) {
             // The same bytes need no write: the file stays as it is, with its time stamp.
             file.report.verdict = "unchanged";
@@ -522,6 +490,125 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
     prompts.WriteTo(err);
     commit();
     emitReady();
+    flush(out, err);
+    return status;
+}
+
+// How many share apply's files: -j, else one per core, but only where each has enough files to
+// pay for its start. Never more than files.
+std::size_t Workers(const ApplyRequest& request) {
+    constexpr int kFilesPerWorker = 32;
+    const int files = static_cast<int>(request.files.size());
+    const int wanted =
+        request.jobs > 0 ? request.jobs : std::clamp(files / kFilesPerWorker, 1, std::max(1, QThread::idealThreadCount()));
+    return static_cast<std::size_t>(std::max(1, std::min(wanted, files)));
+}
+
+// Where each of the workers' parts of FILE... begins: contiguous parts, but all names of one file
+// (a link, a bind mount) in one part, so that the part's batches see them all.
+std::vector<std::size_t> PartStarts(const ApplyRequest& request, std::size_t workers) {
+    const std::size_t files = request.files.size();
+    std::vector<bool> starts(files, false);
+    for (std::size_t i = 0; i < workers; ++i) starts[files * i / workers] = true;
+    std::map<QString, std::size_t> firstName;
+    for (std::size_t n = 0; n < files; ++n) {
+        const QString identity = FileKey(SystemName(request.files[n]));
+        if (identity.isEmpty()) continue;
+        const auto [at, isNew] = firstName.emplace(identity, n);
+        if (!isNew)
+            std::fill(starts.begin() + static_cast<std::ptrdiff_t>(at->second) + 1,
+                      starts.begin() + static_cast<std::ptrdiff_t>(n) + 1, false);
+    }
+    std::vector<std::size_t> begins;
+    for (std::size_t n = 0; n < files; ++n)
+        if (n == 0 || starts[n]) begins.push_back(n);
+    return begins;
+}
+
+}  // namespace
+
+int RunApply(const ApplyRequest& request, string& out, string& err) {
+    const ParsedSettings parsed = ParseSettings(request.settingsBytes, ShownName(request.settingsName));
+    if (!parsed.state) {
+        for (const string& problem : parsed.errors) err += string(kProgram) + ": " + problem + "\n";
+        return 2;
+    }
+    const WantedState& state = *parsed.state;
+    std::vector<string> named;
+    for (const Wanted& w : state.settings) named.push_back(w.setting->name);
+
+    if (!request.dryRun) {
+        // What a run killed between a link and its rename left beside these files goes first.
+        std::vector<QString> canonical(request.files.size());
+        for (std::size_t n = 0; n < request.files.size(); ++n)
+            canonical[n] = QFileInfo(SystemName(request.files[n])).canonicalFilePath();
+        RemoveLeftTemporaries(canonical);
+    }
+
+    std::vector<std::size_t> begins{0};
+    if (const std::size_t workers = Workers(request); workers > 1) begins = PartStarts(request, workers);
+    int status = 0;
+    if (begins.size() <= 1) {
+        status = ApplyPart(request, state, named, 0, request.files.size(), out, err, Emit);
+    } else {
+        // Each part in a thread of its own, with a model of its own. The first part not yet done
+        // goes out as it comes; each later part's output waits until every part before it is
+        // done, so that the whole reads as one run over all files. A closed output or a stop
+        // signal stops every part: each finishes its file in progress and starts no other.
+        struct Part {
+            std::size_t first = 0;
+            std::size_t end = 0;
+            std::deque<std::pair<string, string>> told;
+            bool done = false;
+            int status = 0;
+        };
+        std::vector<Part> parts(begins.size());
+        for (std::size_t i = 0; i < begins.size(); ++i) {
+            parts[i].first = begins[i];
+            parts[i].end = i + 1 < begins.size() ? begins[i + 1] : request.files.size();
+        }
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<std::thread> threads;
+        for (Part& part : parts) {
+            threads.emplace_back([&, &part = part] {
+                const auto hand = [&](string& partOut, string& partErr) {
+                    if (partOut.empty() && partErr.empty()) return;
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    part.told.emplace_back(std::move(partOut), std::move(partErr));
+                    partOut.clear();
+                    partErr.clear();
+                    changed.notify_all();
+                };
+                string partOut;
+                string partErr;
+                const int partStatus = ApplyPart(request, state, named, part.first, part.end, partOut, partErr, hand);
+                hand(partOut, partErr);
+                const std::lock_guard<std::mutex> lock(mutex);
+                part.done = true;
+                part.status = partStatus;
+                changed.notify_all();
+            });
+        }
+        for (Part& part : parts) {
+            for (;;) {
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return !part.told.empty() || part.done; });
+                std::deque<std::pair<string, string>> told = std::move(part.told);
+                part.told.clear();
+                const bool done = part.done;
+                lock.unlock();
+                for (auto& [partOut, partErr] : told) {
+                    out += partOut;
+                    err += partErr;
+                    Emit(out, err);
+                }
+                if (done) break;
+            }
+            status = WorseStatus(status, part.status);
+        }
+        for (std::thread& thread : threads) thread.join();
+    }
     if (const int signal = StopSignal(); signal != 0) return 128 + signal;
     return status;
 }

@@ -1,4 +1,4 @@
-#include "tools/quillbrook_eep/helper/SetInEditor.h"
+#include "tools/quillbrook_eep/program/SetFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "image/ImageFile.h"
-#include "tools/quillbrook_eep/helper/EditorSession.h"
+#include "tools/quillbrook_eep/program/Session.h"
 #include "tools/quillbrook_eep/program/Files.h"
 #include "tools/quillbrook_eep/program/Report.h"
 
@@ -20,11 +20,6 @@ namespace {
 int SetFile(const SetRequest& request, string& out, string& err, FileReport& report) {
     const string fileShown = ShownName(request.file);
     const string prefix = string(kProgram) + ": " + fileShown + ": ";
-    const EditorApplication application;
-    if (!application.ok) {
-        err += string(kProgram) + ": set needs a widget application\n";
-        return 2;
-    }
 
     // FILE and OUT are the files the system opens for the names, wherever a name leads.
     const QString file = SystemName(request.file);
@@ -58,7 +53,7 @@ int SetFile(const SetRequest& request, string& out, string& err, FileReport& rep
     }
 
     // --dry-run works on a copy of the file in a scratch folder, and only there: the editor
-    // never learns FILE's or OUT's name, so nothing it does can reach them.
+    // never learns FILE's or OUT's name, so nothing it writes can reach them.
     std::unique_ptr<QTemporaryDir> scratch;
     QString opened = file;
     QString target = output;
@@ -72,11 +67,11 @@ int SetFile(const SetRequest& request, string& out, string& err, FileReport& rep
         if (!output.isEmpty()) target = scratch->filePath(QStringLiteral("out-") + QFileInfo(output).fileName());
     }
 
-    ToolPrompts prompts(err, fileShown);
+    MessagePrinter prompts(err, fileShown);
     prompts.ShowPathAs(opened, request.file);
     if (!target.isEmpty()) prompts.ShowPathAs(target, request.output);
     Session editor(prompts);
-    if (!editor.Open(opened)) {
+    if (!editor.Open(opened, original.bytes)) {
         err += prefix + "the editor refuses the file; nothing written\n";
         report.verdict = "refused";
         report.refusals.push_back({string(), "the editor refuses the file"});
