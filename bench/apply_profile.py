@@ -1,19 +1,19 @@
 #!/usr/bin/env python3
 """Where the time of quillbrook-eep apply goes, per file, by component.
 
-Makes the images and the SETTINGS of bench_eep_apply.py, then runs the helper's apply over them
-(quillbrook-eep-set apply -q SETTINGS FILE...; apply always runs there) twice:
+Makes the images and the SETTINGS of bench_eep_apply.py, then runs apply over them
+(quillbrook-eep apply -q -j 1 SETTINGS FILE...) twice:
 
   - under perf record (call graphs by DWARF unwinding), COUNT files: each sample is given to the
     first component in the list below whose function is on its stack, and the shares of the
     samples are printed (time; system calls whose user stack perf cannot unwind stay apart);
   - under callgrind, CALLGRIND_COUNT files: instructions and calls of the same components, per
-    file (the main form built once at the start is left out).
+    file.
 
 A component's figure includes the components called inside it, except that perf's shares give
 each sample to one component only, in this order: the read-back of the lines (show's reader, qb::eep::Analyse),
-the editor's open, its Save, the reset to the start-up state, the changes through the controls
-(greeting lines typed, display slots, the rest), the main form built, the rest of apply.
+the editor's open, the write, the reset to the start-up state, the changes through the controls
+(greeting lines typed, display slots, the rest), the rest of apply.
 
     python3 bench/apply_profile.py build-perf [COUNT] [CALLGRIND_COUNT]
 """
@@ -32,13 +32,12 @@ from bench_eep_check import write_clean_images  # noqa: E402
 # (component, functions that mark it on a stack), in the order a sample is given to them.
 COMPONENTS = [
     ("read-back of the lines (show's reader)", ["qb::eep::Analyse"]),
-    ("editor: open", ["TF_Tavrin::OpenImageFile"]),
-    ("editor: Save", ["TF_Tavrin::HEXDateispeichern1Click", "qb::WriteImageLines"]),
-    ("reset to the start-up state", ["TStartState::Restore"]),
+    ("editor: open", ["qb::TSettingsModel::Open"]),
+    ("write (staged and committed in batches)", ["qb::DurableBatch::Stage", "qb::DurableBatch::Commit"]),
+    ("reset to the start-up state", ["qb::eep::Session::Reset"]),
     ("changes: greeting lines typed", ["Session::DriveGreeting"]),
     ("changes: display slots", ["Session::DriveSlot"]),
-    ("changes: the other controls", ["Session::Drive"]),
-    ("main form built (once)", ["Session::Session", "EditorApplication"]),
+    ("changes: the other controls", ["Session::Change"]),
     ("rest of apply (reading FILE, checks, report)", ["qb::eep::RunApply"]),
     ("process start and end", ["main", "_dl_start", "exit"]),
 ]
@@ -46,23 +45,21 @@ COMPONENTS = [
 # callgrind: (component, function as callgrind names it); calls and inclusive instructions.
 CALLGRIND = [
     ("apply in all (RunApply)", "qb::eep::RunApply("),
-    ("main form built (once, left out)", "qb::eep::Session::Session("),
     ("read-back of the lines (qb::eep::Analyse)", "qb::eep::Analyse("),
-    ("editor: open (OpenImageFile)", "TF_Tavrin::OpenImageFile("),
-    ("editor: Save (HEXDateispeichern1Click)", "TF_Tavrin::HEXDateispeichern1Click("),
-    ("reset to the start-up state (TStartState::Restore)", "TStartState::Restore("),
-    ("changes through the controls (Session::Drive)", "qb::eep::Session::Drive["),
-    ("  of which greeting lines typed (DriveGreeting)", "qb::eep::Session::DriveGreeting["),
-    ("  of which display slots (DriveSlot)", "qb::eep::Session::DriveSlot["),
+    ("editor: open (TSettingsModel::Open)", "qb::TSettingsModel::Open("),
+    ("reset to the start-up state (Session::Reset)", "qb::eep::Session::Reset("),
+    ("changes through the controls (Session::Change)", "qb::eep::Session::Change("),
+    ("  of which greeting lines typed (DriveGreeting)", "qb::eep::Session::DriveGreeting("),
+    ("  of which display slots (DriveSlot)", "qb::eep::Session::DriveSlot("),
     ("record rebuilds (RecordImage::Rebuild, in the open and the changes)", "qb::RecordImage::Rebuild("),
-    ("reads of the image file by the editor (ReadImageLines)", "qb::ReadImageLines["),
+    ("writes (DurableBatch::Stage)", "qb::DurableBatch::Stage("),
 ]
 
 
-def perf_shares(helper, settings, files, folder):
+def perf_shares(tool, settings, files, folder):
     data = os.path.join(folder, "perf.data")
     subprocess.run(["perf", "record", "-q", "-F", "499", "--call-graph", "dwarf,65528", "-o", data,
-                    helper, "apply", "-q", settings, *files], check=True, stdout=subprocess.DEVNULL,
+                    tool, "apply", "-q", "-j", "1", settings, *files], check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
     script = subprocess.run(["perf", "script", "-i", data, "-F", "ip,sym"], stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL, text=True, check=True).stdout
@@ -82,10 +79,10 @@ def perf_shares(helper, settings, files, folder):
     return counts, total
 
 
-def callgrind_components(helper, settings, files, folder):
+def callgrind_components(tool, settings, files, folder):
     out = os.path.join(folder, "callgrind.out")
     subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=" + out, "--toggle-collect=qb::eep::RunApply*",
-                    helper, "apply", "-q", settings, *files], check=True, stdout=subprocess.DEVNULL,
+                    tool, "apply", "-q", "-j", "1", settings, *files], check=True, stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
     tree = subprocess.run(["callgrind_annotate", "--inclusive=yes", "--tree=caller", "--auto=no", "--threshold=100", out],
                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, check=True).stdout
@@ -111,7 +108,7 @@ def main():
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 300
     callgrind_count = int(sys.argv[3]) if len(sys.argv) > 3 else 30
     tool = os.path.join(build, "src", "tools", "quillbrook_eep", "quillbrook-eep")
-    helper = os.path.join(build, "src", "tools", "quillbrook_eep", "quillbrook-eep-set")
+    tool = os.path.join(build, "src", "tools", "quillbrook_eep", "quillbrook-eep")
     for program in ("perf", "valgrind", "callgrind_annotate"):
         if not shutil.which(program):
             raise SystemExit(f"{program} is missing")
@@ -129,8 +126,8 @@ def main():
                 shutil.copyfile(original, files[-1])
             return files
 
-        counts, total = perf_shares(helper, settings, fresh(count), folder)
-        found = callgrind_components(helper, settings, fresh(callgrind_count), folder)
+        counts, total = perf_shares(tool, settings, fresh(count), folder)
+        found = callgrind_components(tool, settings, fresh(callgrind_count), folder)
 
     print(f"perf, {count} files, {total} samples: share of the samples (time)")
     print()
@@ -139,14 +136,12 @@ def main():
     for component in [p for p, _ in COMPONENTS] + ["system calls perf could not unwind"]:
         print(f"| {component} | {counts[component] * 100 / total:.1f} % |")
     print()
-    built = found.get("main form built (once, left out)", (0, 0))[0]
-    per_file = (found["apply in all (RunApply)"][0] - built) / callgrind_count
-    print(f"callgrind, {callgrind_count} files: {per_file / 1e6:.2f} M instructions per file "
-          f"(the main form built once, {built / 1e6:.1f} M, left out)")
+    per_file = found["apply in all (RunApply)"][0] / callgrind_count
+    print(f"callgrind, {callgrind_count} files: {per_file / 1e6:.2f} M instructions per file")
     print()
     print("| component | calls per file | instructions per file | share |")
     print("|---|---|---|---|")
-    for component, _ in CALLGRIND[2:]:
+    for component, _ in CALLGRIND[1:]:
         instructions, calls = found.get(component, (0, 0))
         print(f"| {component} | {calls / callgrind_count:.1f} | {instructions / callgrind_count / 1e6:.2f} M | "
               f"{instructions / callgrind_count / per_file * 100:.0f} % |")

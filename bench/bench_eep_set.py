@@ -7,7 +7,6 @@ bench_eep_check.py makes them) into a temporary folder and measures, in turn (th
 from round to round) and REPEAT times each:
 
   set       quillbrook-eep set FILE "Oeltemperatur runden=ON" (then =OFF: every run writes)
-  helper    the same command given straight to quillbrook-eep-set, which set runs
   check     quillbrook-eep check -q FILE
   editor    the editor quillbrook4 until its first window is mapped (a private Xvfb, as
             scripts/measure-startup.py does; bench/map_watch sees the window)
@@ -81,10 +80,9 @@ def main():
     repeat = int(sys.argv[2]) if len(sys.argv) > 2 else 21
     count = int(sys.argv[3]) if len(sys.argv) > 3 else 100
     tool = os.path.join(build, "src", "tools", "quillbrook_eep", "quillbrook-eep")
-    helper = os.path.join(build, "src", "tools", "quillbrook_eep", "quillbrook-eep-set")
     editor = os.path.join(build, "quillbrook4")
     watch = os.path.join(build, "bench", "map_watch")
-    for path in (tool, helper, editor, watch):
+    for path in (tool, editor, watch):
         if not os.access(path, os.X_OK):
             raise SystemExit(f"{path} is missing: build everything first")
     priority = realtime_priority()
@@ -115,7 +113,6 @@ def main():
 
             measures = {
                 "set": lambda: timed([tool, "set", *set_args()]),
-                "helper": lambda: timed([helper, "set", *set_args()]),
                 "check": lambda: timed([tool, "check", "-q", one]),
                 "editor": lambda: (editor_start(editor, watch, xenv, folder), float("nan")),
             }
@@ -160,8 +157,7 @@ def main():
         cpu = "" if name == "editor" else f"{statistics.median(cpus):.1f} ms"
         print(f"| {name} | {med[name]:.1f} ms [{lo:.1f}-{hi:.1f}] | {cpu} |")
     print()
-    print(f"set / check: {med['set'] / med['check']:.2f}   set / editor start: {med['set'] / med['editor']:.2f}   "
-          f"set / helper alone: {med['set'] / med['helper']:.2f}")
+    print(f"set / check: {med['set'] / med['check']:.2f}   set / editor start: {med['set'] / med['editor']:.2f}")
     s, c = statistics.median(loops["set"]), statistics.median(loops["check"])
     print(f"loop over {count} images (median of 3): set {s * 1000:.0f} ms ({s / count * 1000:.1f} ms per image), "
           f"check -q {c * 1000:.0f} ms ({c / count * 1000:.1f} ms per image); ratio {s / c:.2f}")

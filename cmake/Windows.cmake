@@ -30,10 +30,9 @@ function(qb_windows_finish)
   set_target_properties(quillbrook4 PROPERTIES WIN32_EXECUTABLE ON)
   qb_windows_program(quillbrook4 "Quillbrook 4 - Einstellungen des Displays bearbeiten")
   qb_windows_program(quillbrook-eep "quillbrook-eep - Einstellungsdateien anzeigen, pruefen, vergleichen, aendern")
-  qb_windows_program(quillbrook-eep-set "quillbrook-eep - Einstellungen aendern (Hilfsprogramm)")
-  # A static Qt links only the default platform (windows) into a program; the test programs and
-  # the tool's set helper, which use the widgets without a screen, need the offscreen one, too.
-  set(offscreen_users quillbrook-eep-set)
+  # A static Qt links only the default platform (windows) into a program; the test programs,
+  # which use the widgets without a screen, need the offscreen one, too.
+  set(offscreen_users)
   if(QB_BUILD_TESTS)
     get_property(test_targets DIRECTORY ${PROJECT_SOURCE_DIR}/tests PROPERTY BUILDSYSTEM_TARGETS)
     list(APPEND offscreen_users ${test_targets})
@@ -92,7 +91,7 @@ function(qb_windows_window_check)
     # new Wine prefix, and an image opened in the editor through the .eep file type.
     add_test(NAME windows_msi_check
              COMMAND bash ${PROJECT_SOURCE_DIR}/scripts/windows/msi-check.sh $<TARGET_FILE:quillbrook4>
-                     $<TARGET_FILE:quillbrook-eep> $<TARGET_FILE:quillbrook-eep-set> ${PROJECT_VERSION}
+                     $<TARGET_FILE:quillbrook-eep> ${PROJECT_VERSION}
                      ${PROJECT_BINARY_DIR}/screenshots)
     set_tests_properties(windows_msi_check PROPERTIES TIMEOUT 600)
   endif()

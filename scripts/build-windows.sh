@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Windows program on this Debian machine: quillbrook4.exe, quillbrook-eep.exe and the
-# tool's helper for set, quillbrook-eep-set.exe, each one static file that needs only Windows' own
+# Builds the Windows program on this Debian machine: quillbrook4.exe and quillbrook-eep.exe,
+# each one static file that needs only Windows' own
 # DLLs, packed with a read-me into dist/quillbrook4-<version>-win64.zip (unpack and run) and into
 # the Windows Installer package dist/quillbrook4-<version>-win64.msi (scripts/windows/make-msi.sh).
 #
@@ -77,10 +77,10 @@ nice -n 10 cmake -S . -B "$build" -G Ninja \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
   -DCMAKE_BUILD_TYPE=Release -DQB_BUILD_BENCH=OFF \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/windows/wine-run.sh" >/dev/null
-nice -n 10 cmake --build "$build" --parallel "${QB_JOBS:-$(nproc)}" --target quillbrook4 quillbrook-eep quillbrook-eep-set
+nice -n 10 cmake --build "$build" --parallel "${QB_JOBS:-$(nproc)}" --target quillbrook4 quillbrook-eep
 
 tool=$build/src/tools/quillbrook_eep
-programs=("$build/quillbrook4.exe" "$tool/quillbrook-eep.exe" "$tool/quillbrook-eep-set.exe")
+programs=("$build/quillbrook4.exe" "$tool/quillbrook-eep.exe")
 # Each program must need nothing but Windows' own DLLs.
 for exe in "${programs[@]}"; do
   foreign=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' | grep -Ei '^(lib|qt)' || true)
@@ -101,7 +101,7 @@ cp "${programs[@]}" "$stage/"
 bash scripts/windows/readme.sh "$version" "$stage/LIESMICH-README.txt"
 mkdir -p dist
 rm -f "$zip"
-(cd "$stage" && zip -q -X -9 "$root/$zip" quillbrook4.exe quillbrook-eep.exe quillbrook-eep-set.exe LIESMICH-README.txt)
+(cd "$stage" && zip -q -X -9 "$root/$zip" quillbrook4.exe quillbrook-eep.exe LIESMICH-README.txt)
 echo "build-windows: $zip ($(du -k "$zip" | cut -f1) KiB)"
 bash scripts/windows/make-msi.sh "$stage" "$version" "$msi"
 echo "build-windows: $msi ($(du -k "$msi" | cut -f1) KiB)"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Usage: make-msi.sh PROGRAMS_DIR VERSION OUT.msi
 # The Windows Installer package of the programs in PROGRAMS_DIR (quillbrook4.exe,
-# quillbrook-eep.exe, quillbrook-eep-set.exe, LIESMICH-README.txt), as version VERSION
+# quillbrook-eep.exe, LIESMICH-README.txt), as version VERSION
 # (major.minor.patch), built with wixl from data/windows/quillbrook4.wxs.
 #
 # Two things the package needs are beyond what wixl writes, and are added to its tables with
@@ -21,7 +21,7 @@ programs=$1 version=$2 out=$3
 # wixl takes the files by their names from the folder it runs in.
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-for file in quillbrook4.exe quillbrook-eep.exe quillbrook-eep-set.exe LIESMICH-README.txt; do
+for file in quillbrook4.exe quillbrook-eep.exe LIESMICH-README.txt; do
   [ -f "$programs/$file" ] || { echo "make-msi: $programs/$file is missing" >&2; exit 1; }
   ln -s "$(cd "$programs" && pwd)/$file" "$stage/$file"
 done

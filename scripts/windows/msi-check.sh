@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: msi-check.sh QUILLBROOK4.exe QUILLBROOK-EEP.exe QUILLBROOK-EEP-SET.exe VERSION OUTDIR
+# Usage: msi-check.sh QUILLBROOK4.exe QUILLBROOK-EEP.exe VERSION OUTDIR
 # The Windows Installer package of these programs (make-msi.sh), installed and removed silently
 # with Wine's msiexec in a new Wine prefix of its own, as an administrator would:
 # - the package of VERSION: one entry in the list of installed programs, of VERSION, with its
@@ -16,7 +16,7 @@
 # The prefix, its user's home and the virtual X server are made for this check and go with it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-editor=$1 tool=$2 helper=$3 version=$4 out=$5
+editor=$1 tool=$2 version=$3 out=$4
 mkdir -p "$out"
 tmp=$(mktemp -d)
 xvfb=""
@@ -35,7 +35,7 @@ ok() { echo "msi-check: $*"; }
 
 # --- The packages: this version and an older one of the same programs.
 mkdir -p "$tmp/programs"
-cp "$editor" "$tool" "$helper" "$tmp/programs/"
+cp "$editor" "$tool" "$tmp/programs/"
 bash "$here/readme.sh" "$version" "$tmp/programs/LIESMICH-README.txt"
 IFS=. read -r major minor patch <<<"$version"
 newer=$major.$minor.$((patch + 1))
@@ -108,7 +108,7 @@ status=$(run_msiexec /i "$(winpath "$msi")" /qn)
 [ "$(entries)" = "$version Quillbrook 4" ] || fail "after installing $version the list holds: $(entries | tr '\n' ';')"
 ok "$version installed silently: \"Quillbrook 4\" $version, publisher \"Quillbrook 4\" in the list"
 
-for file in quillbrook4.exe quillbrook-eep.exe quillbrook-eep-set.exe LIESMICH-README.txt; do
+for file in quillbrook4.exe quillbrook-eep.exe LIESMICH-README.txt; do
   cmp -s "$tmp/programs/$file" "$installed/$file" || fail "$file is not in C:\\Program Files\\Quillbrook 4 as built"
 done
 # The read-me as Windows' editor shows UTF-8: with the byte-order mark, lines ending CR LF.

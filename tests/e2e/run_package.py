@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Builds the Debian package with CPack, unpacks it into a temporary root (dpkg -x), checks what
-it installs (program, desktop entry, icon, dependencies, the command-line tool with its helper)
+it installs (program, desktop entry, icon, dependencies, the command-line tool)
 and starts the installed program in a private virtual desktop until its About box and then its
 main window appear.
 
@@ -107,7 +107,7 @@ def check_image_type(root, entry_path):
 
 
 def check_tool(root, work):
-    with step("the installed quillbrook-eep changes a setting through its helper, without a display"):
+    with step("the installed quillbrook-eep changes a setting without a display"):
         tool = os.path.join(root, "usr", "bin", "quillbrook-eep")
         image = os.path.join(work, "tool.eep")
         with open(image, "wb") as f:

@@ -268,8 +268,7 @@ void TestEepReport::ShowOfSeveralFilesNamesEachAndIsNoSettings() {
 }
 
 // apply through the built program, stopped by SIGTERM (or SIGINT) sent to the program's process
-// after its first report line: the program passes it on to its helper, which finishes the file
-// in progress and starts no other. Every file holds its old or its new bytes, no temporary file
+// after its first report line: the program finishes the file in progress and starts no other. Every file holds its old or its new bytes, no temporary file
 // is left, the report (text, and JSON in another run) names exactly the files whose bytes
 // changed, and the exit status is 143 (130).
 void TestEepReport::AStoppedRunReportsExactlyTheFilesItWrote() {

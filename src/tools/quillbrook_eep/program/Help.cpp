@@ -162,9 +162,8 @@ COMMANDS
         is written (exit status 2, also with --dry-run), and neither where it cannot get an
         ACL or an attribute. Where another program changed, replaced or removed FILE after
         set read it, FILE is left as that program left it ("changed by another program while
-        it was read; left as it is", exit status 2). set
-        runs in the helper program
-        quillbrook-eep-set, which needs no display.
+        it was read; left as it is", exit status 2). set needs no display: it makes the
+        editor's bytes without the editor's window.
         -o OUT, --output=OUT
                    saves with "Datei speichern unter ..." to OUT instead, FILE stays as it is
                    (an OUT that is FILE itself, also through a link, is refused).
@@ -248,14 +247,12 @@ COMMANDS
         new bytes; apply makes many files durable at one wait for the disk, and reports a
         file as written once it holds its new bytes.
         -q, --quiet  prints only refusals and errors.
-        -j, --jobs N shares the files among N workers (editors) that run at once, each with
-                     a contiguous part of FILE...: the same bytes as with one worker, the
-                     report in the order of FILE..., the exit status the highest of theirs;
-                     all names of one file go to one worker; SIGINT, SIGTERM and SIGHUP
-                     go to every worker, and a worker stops when the program is gone
-                     (killed). By default one worker per core,
-                     but one per 32 files at most (a worker's start costs about as much as
-                     16 files). On Windows one worker does all.
+        -j, --jobs N shares the files among N workers (threads of the program, each with
+                     an editor of its own) that run at once, each with a contiguous part of
+                     FILE...: the same bytes as with one worker, the report in the order of
+                     FILE..., the exit status the highest of theirs; all names of one file
+                     go to one worker; SIGINT, SIGTERM and SIGHUP stop every worker. By
+                     default one worker per core, but one per 32 files at most.
         --dry-run    writes nothing, ever, and prints the same, with "would be written" for
                      "written"; it meets what the real run meets (a file that cannot be
                      read or written, every refusal) with the same words and exit status.

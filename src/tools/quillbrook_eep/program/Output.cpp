@@ -11,13 +11,7 @@
 #include "tools/quillbrook_eep/program/Text.h"
 
 #ifndef _WIN32
-#include <unistd.h>
-
 #include <csignal>
-#include <cstdlib>
-#endif
-#ifdef __linux__
-#include <sys/prctl.h>
 #endif
 
 namespace qb::eep {
@@ -154,16 +148,6 @@ void CatchStopSignals() {
         // One that the run was started to ignore (nohup's SIGHUP) stays ignored.
         if (before.sa_handler == SIG_IGN) sigaction(signal, &before, nullptr);
     }
-#ifdef __linux__
-    // A helper started by the program (which names itself in the environment) stops as for a
-    // signal when the program is gone, however it ended: the system sends SIGUSR1 then.
-    if (const char* program = std::getenv(kProgramPidVariable)) {
-        sigaction(SIGUSR1, &action, nullptr);
-        ::prctl(PR_SET_PDEATHSIG, SIGUSR1);
-        // The program may have ended before it could be watched.
-        if (std::to_string(::getppid()) != program) OnStopSignal(SIGUSR1);
-    }
-#endif
     // A closed output (the reader of a pipe has gone, as "| head -1") stops the run as well,
     // with or without workers: the write that met it fails and the report is no longer read.
     sigaction(SIGPIPE, &action, nullptr);

@@ -4,17 +4,15 @@
 //  - check: everything that would make the editor refuse the image, ignore a value or silently
 //    change something when it opens and saves it,
 //  - diff: which settings two images hold differently,
-//  - set: changes through the editor's own main window (helper/SetInEditor.h),
-//  - apply: many images brought to one wanted state through it (helper/ApplyInEditor.h),
+//  - set: changes through the editor's settings model (SetFile.h),
+//  - apply: many images brought to one wanted state through it (ApplyFiles.h),
 //  - names and help: the tool's own words.
-// The folder has two halves. program/ is the program itself, Qt Core only: one file per command
-// as it reads its command line (Show.cpp, Check.cpp, Diff.cpp, SetCommandLine.cpp,
-// ApplyCommandLine.cpp, Names.cpp, Help.cpp), the dispatch in Tool.cpp, the reader in Image.cpp,
-// the settings' names and values in Assignments.cpp, a wanted state in Settings.cpp, how output
-// leaves the program (file by file, text or JSON Lines) and the stop signals in Output.cpp. helper/ runs
-// in the helper program quillbrook-eep-set and drives the editor's main window: EditorSession.cpp
-// (the window and the user's hands), SetInEditor.cpp, ApplyInEditor.cpp. A new command's reading
-// of its command line goes into program/; whatever needs the editor's window, into helper/.
+// program/ is the program, Qt Core only: one file per command as it reads its command line
+// (Show.cpp, Check.cpp, Diff.cpp, SetCommandLine.cpp, ApplyCommandLine.cpp, Names.cpp, Help.cpp),
+// the dispatch in Tool.cpp, the reader in Image.cpp, the settings' names and values in
+// Assignments.cpp, a wanted state in Settings.cpp, how output leaves the program (file by file,
+// text or JSON Lines) and the stop signals in Output.cpp; the editor's settings model and the
+// user's hands on it in Session.cpp, and set and apply on it in SetFile.cpp and ApplyFiles.cpp.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -99,8 +97,8 @@ inline constexpr int kJsonFormat = 1;
 
 struct SetRequest;
 struct ApplyRequest;
-// The commands that need the editor's main window, `set` and `apply`: the tool's executable
-// supplies them (helper/SetInEditor.h, helper/ApplyInEditor.h); without them they are not available.
+// The commands that change files through the editor, `set` and `apply`: the tool's executable
+// supplies them (SetFile.h, ApplyFiles.h); without them they are not available.
 struct EditorCommands {
     std::function<int(const SetRequest& request, std::string& out, std::string& err)> set;
     std::function<int(const ApplyRequest& request, std::string& out, std::string& err)> apply;
@@ -141,9 +139,6 @@ public:
 // console's Ctrl+C stays as it is; SIGINT, SIGTERM or SIGHUP that the run was started to ignore
 // stays ignored); StopSignal() is the signal that asked, 0 while none has. A run that stops so
 // exits with 128 + the signal (130, 143, 129).
-// A helper whose environment names its program's process (kProgramPidVariable) also stops when
-// that program ends, as for SIGUSR1.
-inline constexpr const char* kProgramPidVariable = "QUILLBROOK_EEP_PROGRAM_PID";
 void CatchStopSignals();
 int StopSignal();
 
