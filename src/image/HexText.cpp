@@ -1,17 +1,27 @@
 #include "image/HexText.h"
 
+#include <array>
+
 #include "image/AppError.h"
 
 namespace qb {
 
 namespace {
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
-}
+// The value of every byte as a hex digit, -1 for a byte that is none: every record rebuild reads
+// twenty pairs.
+constexpr std::array<signed char, 256> kDigitValues = [] {
+    std::array<signed char, 256> values{};
+    for (int c = 0; c < 256; ++c) {
+        values[static_cast<std::size_t>(c)] = -1;
+        if (c >= '0' && c <= '9') values[static_cast<std::size_t>(c)] = static_cast<signed char>(c - '0');
+        if (c >= 'A' && c <= 'F') values[static_cast<std::size_t>(c)] = static_cast<signed char>(c - 'A' + 10);
+        if (c >= 'a' && c <= 'f') values[static_cast<std::size_t>(c)] = static_cast<signed char>(c - 'a' + 10);
+    }
+    return values;
+}();
+
+int HexDigitValue(char c) { return kDigitValues[static_cast<unsigned char>(c)]; }
 
 constexpr char kUpperDigits[] = "0123456789ABCDEF";
 
@@ -44,12 +54,19 @@ std::string ByteToHex(unsigned value) {
 }
 
 std::string RecordWithChecksum(std::string_view line) {
+    std::string result;
+    RecordWithChecksumInto(line, result);
+    return result;
+}
+
+void RecordWithChecksumInto(std::string_view line, std::string& out) {
     unsigned sum = 0;
     for (std::size_t i = 0; i < 20; ++i) sum += static_cast<unsigned>(ReadPair(PairAt(line, i)));
-    std::string result = ":";
-    result.append(line.size() > 1 ? line.substr(1, 40) : std::string_view{});
-    result += ByteToHex((256 - sum % 256) % 256);
-    return result;
+    const unsigned checksum = (256 - sum % 256) % 256;
+    out.assign(1, ':');
+    out.append(line.size() > 1 ? line.substr(1, 40) : std::string_view{});
+    out += kUpperDigits[checksum >> 4];
+    out += kUpperDigits[checksum & 0xF];
 }
 
 bool IsCompleteRecordLine(std::string_view line) {

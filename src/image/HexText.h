@@ -23,6 +23,8 @@ inline constexpr std::string_view kDataRecordType = "00";
 // The record line with a fresh checksum: ":" + positions 2..41 as they stand + two
 // upper-case checksum digits. Throws ConversionError for a pair that is not two hex digits.
 std::string RecordWithChecksum(std::string_view line);
+// The same into a string of the caller's (whose storage is reused); out must not be line's.
+void RecordWithChecksumInto(std::string_view line, std::string& out);
 
 // Two upper-case hex digits per character (byte). "AB" -> "4142".
 std::string TextToHex(std::string_view text);

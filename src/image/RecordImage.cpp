@@ -13,8 +13,10 @@ void RecordImage::FillFromFile(Lines lines) {
 }
 
 void RecordImage::RememberLinesBehindFourth() {
-    behindFourth_.clear();
-    if (listBox2_.size() > 4) behindFourth_.assign(listBox2_.begin() + 4, listBox2_.end());
+    if (listBox2_.size() > 4)
+        behindFourth_.assign(listBox2_.begin() + 4, listBox2_.end());
+    else
+        behindFourth_.clear();
 }
 
 void RecordImage::SetStoreFromList() {
@@ -29,11 +31,11 @@ Lines RecordImage::LinesForSaveAs(const std::array<std::string, 4>& recordLines)
 
 void RecordImage::ListBox2aktu() {
     for (std::size_t k = 0; k < 4; ++k) {
-        std::string line = store_[k].substr(0, kRecordLineLength);
+        // Into the list's own strings: a rebuild runs this at every change.
         if (k < listBox2_.size())
-            listBox2_[k] = std::move(line);
+            listBox2_[k].assign(store_[k], 0, kRecordLineLength);
         else if (k == listBox2_.size())
-            listBox2_.push_back(std::move(line));
+            listBox2_.push_back(store_[k].substr(0, kRecordLineLength));
         else
             throw ListIndexError(static_cast<long long>(k));
     }
@@ -64,8 +66,7 @@ void RecordImage::Rebuild(int record, const std::string& digits, int tailStart, 
     const std::string* baseLine = &kNoLine;
     if (reader.Exists(currentFileName)) {
         // Read before anything is replaced: a file that cannot be read changes nothing.
-        Lines fileLines = reader.Read(currentFileName);
-        listBox2_ = std::move(fileLines);
+        reader.ReadInto(currentFileName, listBox2_);
         RememberLinesBehindFourth();
         if (k >= listBox2_.size()) throw ListIndexError(record);
         baseLine = &listBox2_[k];
@@ -77,16 +78,18 @@ void RecordImage::Rebuild(int record, const std::string& digits, int tailStart, 
         // Nothing was ever opened: the bare data digits fail the length test below.
         listBox2_.clear();
     }
-    std::string head = baseLine->substr(0, std::min(baseLine->size(), std::size_t(kDataPosition - 1)));
-    std::string tail;
+    const std::string_view base = *baseLine;
+    const std::string_view head = base.substr(0, std::min(base.size(), std::size_t(kDataPosition - 1)));
     const auto tailIndex = static_cast<std::size_t>(tailStart - 1);
-    if (tailIndex < baseLine->size()) tail = baseLine->substr(tailIndex);
-    const std::string candidate = head + digits + tail;
+    const std::string_view tail = tailIndex < base.size() ? base.substr(tailIndex) : std::string_view();
+    // Built in strings kept from one rebuild to the next: every change of a control runs one.
+    std::string& candidate = candidate_;
+    candidate.assign(head).append(digits).append(tail);
     labels.SetRecordLabel(record, candidate);
     if (candidate.size() != kRecordLineLength) return;
-    std::string rebuilt = RecordWithChecksum(candidate);
-    store_[k] = rebuilt;
-    labels.SetRecordLabel(record, rebuilt);
+    RecordWithChecksumInto(candidate, rebuilt_);
+    labels.SetRecordLabel(record, rebuilt_);
+    store_[k] = rebuilt_;
     ListBox2aktu();
 }
 

@@ -28,6 +28,9 @@ public:
     virtual bool Exists(const QString& path) const = 0;
     // Its lines; throws the file error when it cannot be read (ReadImageLines).
     virtual Lines Read(const QString& path) const = 0;
+    // The same into the list, which keeps its old content when the file cannot be read; a reader
+    // that holds the lines copies them into the list's own strings.
+    virtual void ReadInto(const QString& path, Lines& lines) const { lines = Read(path); }
 };
 // The disk, read anew at every call.
 const IImageFileReader& DiskReader();
@@ -68,7 +71,9 @@ public:
                  IRecordLabels& labels, const IImageFileReader& reader = DiskReader());
 
     // The same record store, the same ListBox2 and the same lines behind the fourth.
-    bool operator==(const RecordImage&) const = default;
+    bool operator==(const RecordImage& other) const {
+        return store_ == other.store_ && listBox2_ == other.listBox2_ && behindFourth_ == other.behindFourth_;
+    }
 
     // Test and fault-injection hook: replaces a record store line directly.
     void SetStoreLineForTest(int record, std::string line) { store_.at(static_cast<std::size_t>(record)) = std::move(line); }
@@ -79,6 +84,9 @@ private:
     std::array<std::string, 4> store_;
     Lines listBox2_;
     Lines behindFourth_;
+    // Room for a rebuild's candidate and rebuilt line (no part of the image's state).
+    std::string candidate_;
+    std::string rebuilt_;
 };
 
 }  // namespace qb

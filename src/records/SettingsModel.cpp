@@ -108,7 +108,59 @@ bool IsAllowedInLine(QChar ch) {
     return ch.unicode() >= 32 && gr::ByteOfChar(ch.unicode(), code) && gr::IsAllowedCharacter(code);
 }
 
-QString DegreesText(int temperature) { return ToQ(w::DegreesText(temperature)); }
+// A temperature as the page shows it, made once for the scroll bar's range.
+const QString& DegreesText(int temperature) {
+    static const std::array<QString, w::kTableSize> texts = [] {
+        std::array<QString, w::kTableSize> all;
+        for (int t = w::kMinTemperature; t <= w::kMaxTemperature; ++t)
+            all[static_cast<std::size_t>(t - w::kMinTemperature)] = ToQ(w::DegreesText(t));
+        return all;
+    }();
+    return texts.at(static_cast<std::size_t>(temperature - w::kMinTemperature));
+}
+
+// How many characters are left in a greeting line (RemainingCharsText), made once: it depends
+// only on the line's length, one byte per character.
+const QString& RemainingText(const QString& line) {
+    static const std::array<QString, gr::kLineLength + 1> texts = [] {
+        std::array<QString, gr::kLineLength + 1> all;
+        for (int n = 0; n <= gr::kLineLength; ++n)
+            all[static_cast<std::size_t>(n)] = ToQ(gr::RemainingCharsText(std::string(static_cast<std::size_t>(n), 'A')));
+        return all;
+    }();
+    return texts[static_cast<std::size_t>(std::min<qsizetype>(line.size(), gr::kLineLength))];
+}
+
+// The code written for a slot's text (SlotCodeOf), compared without converting the text: the
+// codes' texts are plain ASCII.
+char SlotCodeOfText(const QString& text) {
+    for (const SlotCode& c : kSlotCodes)
+        if (text.size() == static_cast<qsizetype>(c.text.size()) && text.front().unicode() == static_cast<unsigned char>(c.text[0]) &&
+            text == QLatin1StringView(c.text.data(), static_cast<qsizetype>(c.text.size())))
+            return c.code;
+    return 0;
+}
+
+// The text a slot shows for a code (SlotText), made once.
+const QString& SlotTextOf(char code) {
+    static const std::array<QString, 256> texts = [] {
+        std::array<QString, 256> all;
+        for (const SlotCode& c : kSlotCodes) all[static_cast<unsigned char>(c.code)] = ToQ(c.text);
+        return all;
+    }();
+    return texts[static_cast<unsigned char>(code)];
+}
+
+// A level's hidden text set to the bar's position, where it differs.
+void SetLevelText(EditState& edit, int position) {
+    if (edit.text.size() != 1 || edit.text.at(0).unicode() != u'0' + position) edit.text = QString::number(position);
+}
+
+// A level text's characters as the record takes them.
+std::string LevelDigits(const EditState& edit) {
+    if (edit.text.size() == 1 && edit.text.at(0).unicode() < 128) return std::string(1, static_cast<char>(edit.text.at(0).unicode()));
+    return edit.text.toLatin1().toStdString();
+}
 
 // --- the choice list
 
@@ -184,26 +236,6 @@ bool TSettingsModel::Ask(ModelMessage message) {
     return Answer(message);
 }
 
-std::vector<RadioState*> TSettingsModel::GroupOf(const RadioState& radio) {
-    for (const RadioEntry& e : kRadios) {
-        if (&(this->*e.member) != &radio) continue;
-        std::vector<RadioState*> group;
-        for (const RadioEntry& other : kRadios)
-            if (other.group == e.group) group.push_back(&(this->*other.member));
-        return group;
-    }
-    for (CanRowState& row : Rows)
-        if (&row.off == &radio || &row.on == &radio) return {&row.off, &row.on};
-    return {};
-}
-
-void TSettingsModel::RunClickHandler(const RadioState& radio) {
-    for (const RadioEntry& e : kRadios)
-        if (&(this->*e.member) == &radio) return (this->*e.click)();
-    for (const CanRowState& row : Rows)
-        if (&row.off == &radio || &row.on == &radio) return RadioButton4Click();
-}
-
 void TSettingsModel::RunBarHandler(const BarState& bar) {
     for (const BarEntry& e : kBars)
         if (&(this->*e.member) == &bar) return (this->*e.change)();
@@ -213,9 +245,19 @@ void TSettingsModel::RunBarHandler(const BarState& bar) {
 // checked before.
 void TSettingsModel::Check(RadioState& radio) {
     if (radio.checked) return;
-    for (RadioState* r : GroupOf(radio)) r->checked = false;
-    radio.checked = true;
-    RunClickHandler(radio);
+    for (const RadioEntry& e : kRadios) {
+        if (&(this->*e.member) != &radio) continue;
+        for (const RadioEntry& other : kRadios)
+            if (other.group == e.group) (this->*other.member).checked = false;
+        radio.checked = true;
+        return (this->*e.click)();
+    }
+    for (CanRowState& row : Rows) {
+        if (&row.off != &radio && &row.on != &radio) continue;
+        row.off.checked = row.on.checked = false;
+        radio.checked = true;
+        return RadioButton4Click();
+    }
 }
 
 // Sets the bar's position, limited to its range; its handler runs when the position changed.
@@ -338,8 +380,12 @@ void TSettingsModel::SaveAs(const QString& fileName) {
 // User actions on the controls
 
 void TSettingsModel::ClickRadio(const QString& name) {
-    RadioState* radio = RadioNamed(name);
-    if (!radio || !radio->enabled || radio->checked) return;
+    if (RadioState* radio = RadioNamed(name)) ClickRadio(*radio);
+}
+
+void TSettingsModel::ClickRadio(RadioState& state) {
+    RadioState* radio = &state;
+    if (!radio->enabled || radio->checked) return;
     // Page 4's pair lies on the warning page, the CAN rows on theirs.
     bool onPage1 = false;
     for (const RadioEntry& e : kRadios)
@@ -350,9 +396,12 @@ void TSettingsModel::ClickRadio(const QString& name) {
 }
 
 void TSettingsModel::MoveBar(const QString& name, int position) {
+    if (BarState* bar = BarNamed(name)) MoveBar(*bar, position);
+}
+
+void TSettingsModel::MoveBar(BarState& bar, int position) {
     for (const BarEntry& e : kBars) {
-        if (name != QLatin1String(e.name)) continue;
-        BarState& bar = this->*e.member;
+        if (&(this->*e.member) != &bar) continue;
         if (!bar.visible || !bar.enabled || !TabShown[static_cast<std::size_t>(e.sheet)]) return;
         RunCommand([&] { SetPosition(bar, position); });
     }
@@ -361,9 +410,17 @@ void TSettingsModel::MoveBar(const QString& name, int position) {
 void TSettingsModel::ClickSpeedButton(const QString& name) {
     for (int slot = 1; slot <= kSlotCount; ++slot) {
         const auto i = static_cast<std::size_t>(slot - 1);
-        if (name == QLatin1String(kPlusNames[i]) && PlusButton[i].enabled) RunCommand([&] { PlusClick(slot); });
-        if (name == QLatin1String(kMinusNames[i]) && MinusButton[i].enabled) RunCommand([&] { MinusClick(slot); });
+        if (name == QLatin1String(kPlusNames[i])) ClickPlus(slot);
+        if (name == QLatin1String(kMinusNames[i])) ClickMinus(slot);
     }
+}
+
+void TSettingsModel::ClickPlus(int slot) {
+    if (PlusButton.at(static_cast<std::size_t>(slot - 1)).enabled) RunCommand([&] { PlusClick(slot); });
+}
+
+void TSettingsModel::ClickMinus(int slot) {
+    if (MinusButton.at(static_cast<std::size_t>(slot - 1)).enabled) RunCommand([&] { MinusClick(slot); });
 }
 
 void TSettingsModel::ClickPanel38() {
@@ -524,7 +581,7 @@ void TSettingsModel::Auswerten0() {
     // Display slots, code by code over slots 1 to 7; then the list loses the values shown.
     for (const char code : kSlotDecodeOrder)
         for (int slot = 1; slot <= kSlotCount; ++slot)
-            if (SlotDigit(line, slot) == code) SetSlot(slot, ToQ(qb::SlotText(code)));
+            if (SlotDigit(line, slot) == code) SetSlot(slot, SlotTextOf(code));
     DeleteListBox();
     // A slot whose digit is no slot code stays empty; the file's digit is written back for it.
     for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -561,18 +618,19 @@ void TSettingsModel::WertZuweisen0() {
     set(kCanDongle, SwitchCode(kCanDongle, RadioButton1.checked));
     SetTabShown(2, RadioButton1.checked);
 
-    Edit9.text = QString::number(ScrollBar1.position);
-    Edit33.text = QString::number(ScrollBar2.position);
+    // The level texts follow the bars (one digit each, the bars' range being 1 to 9).
+    SetLevelText(Edit9, ScrollBar1.position);
+    SetLevelText(Edit33, ScrollBar2.position);
 
     set(kGreeting, SwitchCode(kGreeting, RadioButton52.checked));
     SetTabShown(1, RadioButton52.checked);
-    set(kGreetingLevel, Edit33.text.toStdString());
+    set(kGreetingLevel, LevelDigits(Edit33));
 
     if (RadioButton9.checked)
         set(kSteeringWheel, SwitchCode(kSteeringWheel, true));
     else if (RadioButton10.checked)
         set(kSteeringWheel, SwitchCode(kSteeringWheel, false));
-    set(kSteeringLevel, Edit9.text.toStdString());
+    set(kSteeringLevel, LevelDigits(Edit9));
 
     if (RadioButton7.checked)
         set(kStartBehaviour, StartCode(StartMode::Mod2));
@@ -583,8 +641,8 @@ void TSettingsModel::WertZuweisen0() {
 
     // A slot text without a slot code keeps the field's previous text.
     for (int slot = 1; slot <= kSlotCount; ++slot) {
-        const char code = SlotCodeOf(SlotText(slot).toStdString());
-        if (code != 0) set(SlotField(slot), std::string(1, code));
+        const char code = SlotCodeOfText(SlotText(slot));
+        if (code != 0) set(SlotField(slot), std::string_view(&code, 1));
     }
     set(kReservedByte6Low, kFields[kReservedByte6Low].fixed);
 
@@ -604,7 +662,9 @@ void TSettingsModel::WertZuweisen0() {
     SetTabShown(3, RadioButton54.checked);
     set(kReservedByte13, kFields[kReservedByte13].fixed);
 
-    RebuildRecord(0, JoinFieldTexts(t), kTailStartRecord0);
+    digits_.clear();
+    for (const std::string& text : t) digits_ += text;  // the field texts joined (JoinFieldTexts)
+    RebuildRecord(0, digits_, kTailStartRecord0);
 }
 
 void TSettingsModel::RadioButton1Click() { WertZuweisen0(); }
@@ -749,7 +809,7 @@ void TSettingsModel::RefreshLine(int line) {
     // Writing the capitals back runs the line's change handling once more from here.
     const QString upper = gr::UpperText(edit.text);
     if (upper != edit.text) SetGreetingText(line, upper);
-    (line == 0 ? Label7 : Label9) = ToQ(gr::RemainingCharsText(gr::BytesOfText(edit.text)));
+    (line == 0 ? Label7 : Label9) = RemainingText(edit.text);
 }
 
 void TSettingsModel::Fisanzeigeaktu() {
@@ -759,7 +819,7 @@ void TSettingsModel::Fisanzeigeaktu() {
 }
 
 void TSettingsModel::LineChange(int line) {
-    (line == 0 ? Label7 : Label9) = ToQ(gr::RemainingCharsText(gr::BytesOfText(GreetingEdit(line).text)));
+    (line == 0 ? Label7 : Label9) = RemainingText(GreetingEdit(line).text);
     Fisanzeigeaktu();
 }
 
@@ -775,21 +835,26 @@ void TSettingsModel::RadioButton4Click() {
 }
 
 void TSettingsModel::WertZuweisen2() {
-    std::array<bool, can::kRowCount> on{};
-    for (std::size_t k = 0; k < Rows.size(); ++k) on[k] = Rows[k].on.checked;
-    RebuildRecord(2, can::EncodeRows(on), kTailStartRecords123);
+    digits_.clear();
+    for (const CanRowState& row : Rows) digits_ += row.on.checked ? can::kOn : can::kOff;  // EncodeRows
+    RebuildRecord(2, digits_, kTailStartRecords123);
 }
 
-// The line the CAN rows decode: the label's when it is a complete record line, otherwise (the
-// rebuild could not store it) the record store's.
-std::string TSettingsModel::LineToDecode2() const {
-    std::string line = RecordLabel(2);
-    if (!IsCompleteRecordLine(line)) line = Image.StoreLine(2);
-    return line;
-}
-
+// The CAN rows decode the label's line when it is a complete record line, otherwise (the rebuild
+// could not store it) the record store's.
 void TSettingsModel::Auswerten2() {
-    const std::string line = LineToDecode2();
+    // A copy of the line, in place where it is a complete record line (the usual case): the
+    // checks below run the handler, which encodes and decodes again.
+    std::array<char, kRecordLineLength> kept{};
+    std::string other;
+    std::string_view line;
+    if (IsCompleteRecordLine(AnzeigeLabel[2])) {
+        std::copy(AnzeigeLabel[2].begin(), AnzeigeLabel[2].end(), kept.begin());
+        line = std::string_view(kept.data(), kept.size());
+    } else {
+        other = Image.StoreLine(2);
+        line = other;
+    }
     for (std::size_t k = 0; k < Rows.size(); ++k) {
         switch (can::ReadRow(line, static_cast<int>(k))) {
             case can::RowValue::On: Check(Rows[k].on); break;

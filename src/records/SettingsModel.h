@@ -91,12 +91,17 @@ public:
     void Save();
     // "Datei speichern unter ..." to the file, answering the overwrite question with Answer.
     void SaveAs(const QString& fileName);
-    // A click on a radio button, by its name.
+    // A click on a radio button, by its name or itself.
     void ClickRadio(const QString& name);
-    // A move of a scroll bar to a position (clamped to its range), by its name.
+    void ClickRadio(RadioState& radio);
+    // A move of a scroll bar to a position (clamped to its range), by its name or itself.
     void MoveBar(const QString& name, int position);
-    // A click on a display slot's "+" (SpeedButton3 ...) or "-" (SpeedButton10 ...) button.
+    void MoveBar(BarState& bar, int position);
+    // A click on a display slot's "+" (SpeedButton3 ...) or "-" (SpeedButton10 ...) button, by
+    // its name or by the slot (1 to 7).
     void ClickSpeedButton(const QString& name);
+    void ClickPlus(int slot);
+    void ClickMinus(int slot);
     // A click on the panel of the warning settings (Panel38) itself.
     void ClickPanel38();
     // Escape anywhere in the window: the selection panel closes.
@@ -258,7 +263,6 @@ private:
     void Check(RadioState& radio);
     void SetPosition(BarState& bar, int position);
     void SetGreetingText(int line, const QString& text);
-    void RunClickHandler(const RadioState& radio);
     void RunBarHandler(const BarState& bar);
 
     void RebuildRecord(int record, const std::string& digits, int tailStart);
@@ -273,8 +277,6 @@ private:
     void DecodeLevel(const std::string& line, record0::FieldId field, EditState& text, BarState& bar);
     void PlusClick(int slot);
     void MinusClick(int slot);
-    // The radio buttons of one group (the radios of one panel).
-    std::vector<RadioState*> GroupOf(const RadioState& radio);
 
     // Page 2
     EditState& GreetingEdit(int line);
@@ -284,9 +286,9 @@ private:
 
     // Page 4
     void ShowOff();
-    std::string LineToDecode2() const;
 
     int commandDepth_ = 0;
+    std::string digits_;  // room for record 0's data digits (no part of the state)
 };
 
 }  // namespace qb

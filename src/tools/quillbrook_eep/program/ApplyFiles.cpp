@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -88,6 +89,8 @@ private:
     // The lines about to be saved, as show's reader tells them. Read only where a decision needs
     // them: show's reader costs as much as a change.
     const Image& Now() const { return editor_.Analysed(); }
+    // The same, kept as it is now while the editor goes on changing.
+    std::shared_ptr<const Image> Kept() const { return editor_.AnalysedKept(); }
     // Changes the setting through its control (a control that shows the value already is left
     // as it is); a refusal is kept. Whether it holds is read back at the end.
     void Make(const Wanted& w) {
@@ -107,7 +110,8 @@ private:
 };
 
 std::vector<FileReport::Refusal> FileRun::BringToState() {
-    const Image opened = Now();  // a copy: what the file held when the editor opened it
+    const std::shared_ptr<const Image> openedKept = Kept();  // what the file held when the editor opened it
+    const Image& opened = *openedKept;
     const string on(kOnCaption);
     const string off(kOffCaption);
     std::vector<const Wanted*> todo;  // what a control must change, in show's order
@@ -205,7 +209,9 @@ std::vector<FileReport::Refusal> FileRun::BringToState() {
         const Wanted* wanted;  // nothing: the file's value, not named in SETTINGS
     };
     std::vector<SlotChange> slotChanges;
-    const Image beforeSlots = slotsWanted.empty() && !again ? Image() : Now();
+    const std::shared_ptr<const Image> beforeSlotsKept =
+        slotsWanted.empty() && !again ? std::make_shared<const Image>() : Kept();
+    const Image& beforeSlots = *beforeSlotsKept;
     if (again && !finalMod2) {
         for (const Settable& s : Settables()) {
             if (s.kind != SettingKind::Slot) continue;
@@ -257,7 +263,8 @@ std::vector<FileReport::Refusal> FileRun::BringToState() {
     for (const Settable& s : Settables())
         if (s.kind == SettingKind::Switch) switches.push_back(&s);
     const bool reached = !turnedOn.empty();
-    const Image beforeSwitches = reached ? Now() : Image();
+    const std::shared_ptr<const Image> beforeSwitchesKept = reached ? Kept() : std::make_shared<const Image>();
+    const Image& beforeSwitches = *beforeSwitchesKept;
     for (const Settable* s : switches) {
         const bool wasTurnedOn = std::find(turnedOn.begin(), turnedOn.end(), s) != turnedOn.end();
         if (const Wanted* w = state_.Find(s); w && w->change) {
@@ -268,7 +275,7 @@ std::vector<FileReport::Refusal> FileRun::BringToState() {
     }
 
     // 5. Every wanted setting read back from the lines about to be saved.
-    const Image result = Now();
+    const Image& result = Now();
     const Setting* startResult = Find(result, OfKind(SettingKind::Start));
     for (const Wanted& w : state_.settings) {
         if (refused_.count(w.setting) || Holds(result, w)) continue;
@@ -431,20 +438,21 @@ int ApplyPart(const ApplyRequest& request, const WantedState& state, const std::
             emitReady();
             continue;
         }
-        // A file that the editor refuses never reaches it (an image of another device ends the
-        // editor).
-        const Image before = Analyse(original.bytes);
-        if (const auto refusals = Refusals(before); !refusals.empty()) {
-            file.report.refusals.push_back({string(), "the editor refuses the file: " + refusals.front()->refusal});
-            refused(ExitStatusOf(Verdict::Refused));
-            continue;
-        }
         // The editor reads the bytes read here, and writes nothing itself: --dry-run needs no copy.
         editor.Reset();
         prompts.ForFile(shown);
         prompts.ShowPathAs(path, given);
         if (!editor.Open(path, original.bytes)) {
-            file.report.refusals.push_back({string(), "the editor refuses the file"});
+            // A file that the editor refuses is told in show's words, which name the cause,
+            // instead of the editor's message boxes (an image of another device ends the editor).
+            const Image before = Analyse(original.bytes);
+            const auto refusals = Refusals(before);
+            if (!refusals.empty()) {
+                file.messages.clear();
+                file.report.refusals.push_back({string(), "the editor refuses the file: " + refusals.front()->refusal});
+            } else {
+                file.report.refusals.push_back({string(), "the editor refuses the file"});
+            }
             refused(ExitStatusOf(Verdict::Refused));
             continue;
         }

@@ -2,6 +2,7 @@
 // everything it would refuse, ignore or change on open and save.
 #include "tools/quillbrook_eep/program/Image.h"
 
+#include <array>
 #include <algorithm>
 #include <optional>
 
@@ -96,6 +97,16 @@ std::optional<string> OpenError(int record, string_view line) {
 constexpr string_view kMissing = "missing";
 constexpr string_view kUnknown = "unknown";
 
+// A field's name in a listing (FieldName), made once: every image read names them all.
+const string& FieldNameOf(record0::FieldId id) {
+    static const std::array<string, record0::kFieldCount> names = [] {
+        std::array<string, record0::kFieldCount> all;
+        for (int k = 0; k < record0::kFieldCount; ++k) all[static_cast<std::size_t>(k)] = record0::FieldName(static_cast<record0::FieldId>(k));
+        return all;
+    }();
+    return names.at(static_cast<std::size_t>(id));
+}
+
 class Reader {
 public:
     explicit Reader(Image& image) : image_(image) {}
@@ -142,6 +153,7 @@ const string kKeepsSwitch =
     "keeps the switch as it was (" + string(kOffCaption) + " in a freshly started editor)";
 
 void Reader::Read(string_view bytes) {
+    image_.settings.reserve(48);  // every image lists the same settings, 46 of them
     // A byte 0 ends the text: nothing behind it is read, and saving does not write it back.
     const std::size_t nul = bytes.find('\0');
     const string_view text = bytes.substr(0, nul);
@@ -297,7 +309,7 @@ void Reader::Record0(string_view line, bool present) {
                          ", the editor writes " + string(field.fixed));
             continue;
         }
-        Setting& s = Add(0, n, FieldName(field.id), stored);
+        Setting& s = Add(0, n, FieldNameOf(field.id), stored);
         switch (field.kind) {
             case FieldKind::Switch:
             case FieldKind::Flag:

@@ -51,20 +51,27 @@ void MessagePrinter::Print(const ModelMessage& message) {
 namespace {
 
 // The ON and OFF radio buttons of a switch of page 1.
-std::optional<std::pair<const char*, const char*>> SwitchRadios(FieldId field) {
+using Radio = RadioState TSettingsModel::*;
+std::optional<std::pair<Radio, Radio>> SwitchRadios(FieldId field) {
+    using M = TSettingsModel;
     switch (field) {
-        case kCanDongle: return std::pair{"RadioButton1", "RadioButton2"};
-        case kSteeringWheel: return std::pair{"RadioButton9", "RadioButton10"};
-        case kGreeting: return std::pair{"RadioButton52", "RadioButton53"};
-        case kWarning: return std::pair{"RadioButton54", "RadioButton55"};
-        case kRoundWater: return std::pair{"RadioButton13", "RadioButton14"};
-        case kRoundOil: return std::pair{"RadioButton11", "RadioButton12"};
-        case kRoundBoost: return std::pair{"RadioButton5", "RadioButton6"};
-        case kRoundChargeAir: return std::pair{"RadioButton27", "RadioButton28"};
-        case kRoundExhaust: return std::pair{"RadioButton29", "RadioButton30"};
+        case kCanDongle: return std::pair{&M::RadioButton1, &M::RadioButton2};
+        case kSteeringWheel: return std::pair{&M::RadioButton9, &M::RadioButton10};
+        case kGreeting: return std::pair{&M::RadioButton52, &M::RadioButton53};
+        case kWarning: return std::pair{&M::RadioButton54, &M::RadioButton55};
+        case kRoundWater: return std::pair{&M::RadioButton13, &M::RadioButton14};
+        case kRoundOil: return std::pair{&M::RadioButton11, &M::RadioButton12};
+        case kRoundBoost: return std::pair{&M::RadioButton5, &M::RadioButton6};
+        case kRoundChargeAir: return std::pair{&M::RadioButton27, &M::RadioButton28};
+        case kRoundExhaust: return std::pair{&M::RadioButton29, &M::RadioButton30};
         default: return std::nullopt;
     }
 }
+
+const QString kOn = ToQ(kOnCaption);
+const QString kMod1 = ToQ(StartCaption(StartMode::Mod1));
+const QString kMod2 = ToQ(StartCaption(StartMode::Mod2));
+const QString kDeaktiviertText = ToQ(kDeaktiviert);
 
 string PageHidden(int page, FieldId by) {
     return "the page \"" + string(kPageTitles[static_cast<std::size_t>(page)]) + "\" is hidden while " +
@@ -120,12 +127,12 @@ std::optional<string> Session::Change(const Assignment& a) {
     analysed_.reset();
     const int before = messages_.shown;
     std::optional<string> refused;
-    const bool on = a.value == ToQ(kOnCaption);
+    const bool on = a.value == kOn;
     const string disabled = "its control is disabled";
     switch (a.setting->kind) {
         case SettingKind::Switch: {
             const auto radios = SwitchRadios(static_cast<FieldId>(a.setting->index));
-            refused = radios ? Click(QLatin1String(on ? radios->first : radios->second), 0, "its control is hidden")
+            refused = radios ? Click(model_.*(on ? radios->first : radios->second), 0, "its control is hidden")
                              : std::optional<string>("no control");
             break;
         }
@@ -138,26 +145,25 @@ std::optional<string> Session::Change(const Assignment& a) {
                             "the level's scroll bar is hidden while " + switchName + " is " + string(kOffCaption), disabled);
             if (!refused && (a.number < bar.minimum || a.number > bar.maximum))
                 refused = "outside " + std::to_string(bar.minimum) + " to " + std::to_string(bar.maximum);
-            if (!refused) model_.MoveBar(wheel ? QStringLiteral("ScrollBar1") : QStringLiteral("ScrollBar2"), a.number);
+            if (!refused) model_.MoveBar(wheel ? model_.ScrollBar1 : model_.ScrollBar2, a.number);
             break;
         }
         case SettingKind::Start: {
-            QString radio = QStringLiteral("RadioButton8");
-            if (a.value == ToQ(StartCaption(StartMode::Mod1))) radio = QStringLiteral("RadioButton3");
-            if (a.value == ToQ(StartCaption(StartMode::Mod2))) radio = QStringLiteral("RadioButton7");
-            refused = Click(radio, 0, "its control is hidden");
+            RadioState* radio = &model_.RadioButton8;
+            if (a.value == kMod1) radio = &model_.RadioButton3;
+            if (a.value == kMod2) radio = &model_.RadioButton7;
+            refused = Click(*radio, 0, "its control is hidden");
             break;
         }
         case SettingKind::Slot: refused = DriveSlot(a); break;
         case SettingKind::GreetingLine: refused = DriveGreeting(a); break;
         case SettingKind::CanRow: {
-            const can::CanRow& row = can::kRows.at(static_cast<std::size_t>(a.setting->index));
-            refused = Click(QLatin1String(on ? row.onRadio : row.offRadio), 2, PageHidden(2, kCanDongle));
+            TSettingsModel::CanRowState& row = model_.Rows.at(static_cast<std::size_t>(a.setting->index));
+            refused = Click(on ? row.on : row.off, 2, PageHidden(2, kCanDongle));
             break;
         }
         case SettingKind::WarningSwitch:
-            refused = Click(on ? QStringLiteral("RadioButton56") : QStringLiteral("RadioButton57"), 3,
-                            PageHidden(3, kWarning));
+            refused = Click(on ? model_.RadioButton56 : model_.RadioButton57, 3, PageHidden(3, kWarning));
             break;
         case SettingKind::Temperature: {
             const BarState& bar = model_.ScrollBar3;
@@ -166,7 +172,7 @@ std::optional<string> Session::Change(const Assignment& a) {
                                 string(kOffCaption));
             if (!refused && (a.number < bar.minimum || a.number > bar.maximum))
                 refused = "outside " + std::to_string(bar.minimum) + " to " + std::to_string(bar.maximum);
-            if (!refused) model_.MoveBar(QStringLiteral("ScrollBar3"), a.number);
+            if (!refused) model_.MoveBar(model_.ScrollBar3, a.number);
             break;
         }
         case SettingKind::Fixed: refused = "the editor has no control for it"; break;
@@ -177,10 +183,8 @@ std::optional<string> Session::Change(const Assignment& a) {
     return std::nullopt;
 }
 
-std::optional<string> Session::Click(const QString& radio, int page, const string& whyHidden) {
-    const RadioState* state = model_.RadioNamed(radio);
-    if (!state) return string("no control");
-    if (auto why = Reach(page, true, state->enabled, whyHidden, "its control is disabled")) return why;
+std::optional<string> Session::Click(RadioState& radio, int page, const string& whyHidden) {
+    if (auto why = Reach(page, true, radio.enabled, whyHidden, "its control is disabled")) return why;
     model_.ClickRadio(radio);
     return std::nullopt;
 }
@@ -196,14 +200,14 @@ std::optional<string> Session::DriveSlot(const Assignment& a) {
                           string(StartCaption(StartMode::Mod2));
     const string disabled = model_.RadioButton7.checked ? locked : string("its buttons are disabled");
 
-    const QString deaktiviert = ToQ(kDeaktiviert);
+    const QString& deaktiviert = kDeaktiviertText;
     if (a.value == deaktiviert && !before.isEmpty() &&
         !Reach(0, true, model_.MinusButton[index].enabled, "its \"-\" is hidden", disabled)) {
-        model_.ClickSpeedButton(TSettingsModel::MinusButtonName(slot));
+        model_.ClickMinus(slot);
         return std::nullopt;
     }
     if (auto why = Reach(0, true, model_.PlusButton[index].enabled, "its \"+\" is hidden", disabled)) return why;
-    model_.ClickSpeedButton(TSettingsModel::PlusButtonName(slot));
+    model_.ClickPlus(slot);
     const qsizetype offered = model_.ListBox1.entries.indexOf(a.value);
     if (offered < 0) {
         model_.PressEscape();  // closes the choice list
@@ -218,7 +222,7 @@ std::optional<string> Session::DriveSlot(const Assignment& a) {
     if (before.isEmpty() && a.value == deaktiviert) {
         // Picking "Deaktiviert" for a slot without a value does not store it; the next
         // encoding of the page does, and "+" is one.
-        model_.ClickSpeedButton(TSettingsModel::PlusButtonName(slot));
+        model_.ClickPlus(slot);
         model_.PressEscape();
     }
     return std::nullopt;

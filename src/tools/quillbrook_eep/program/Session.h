@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -78,6 +79,7 @@ public:
     }
     bool Exists(const QString& path) const override { return !path_.isEmpty() && path == path_; }
     Lines Read(const QString&) const override { return lines_; }
+    void ReadInto(const QString&, Lines& lines) const override { lines = lines_; }
 
 private:
     QString path_;
@@ -114,9 +116,11 @@ public:
     bool SaveAs(const QString& path);
 
     // The lines about to be saved as show's reader tells them; read once after each change.
-    const Image& Analysed() const {
-        if (!analysed_) analysed_ = Analyse(BytesToSave());
-        return *analysed_;
+    const Image& Analysed() const { return *AnalysedKept(); }
+    // The same, to keep as it is while the editor goes on changing.
+    std::shared_ptr<const Image> AnalysedKept() const {
+        if (!analysed_) analysed_ = std::make_shared<const Image>(Analyse(BytesToSave()));
+        return analysed_;
     }
     // The bytes that "Datei speichern" would write now.
     string BytesToSave() const { return JoinImageLines(model_.Image.ListBox2()); }
@@ -144,7 +148,7 @@ private:
         if (!enabled) return whyDisabled;
         return std::nullopt;
     }
-    std::optional<string> Click(const QString& radio, int page, const string& whyHidden);
+    std::optional<string> Click(RadioState& radio, int page, const string& whyHidden);
     std::optional<string> DriveSlot(const Assignment& a);
     std::optional<string> DriveGreeting(const Assignment& a);
 
@@ -152,7 +156,7 @@ private:
     ReadOnce file_;
     TSettingsModel model_;
     std::size_t printed_ = 0;
-    mutable std::optional<Image> analysed_;
+    mutable std::shared_ptr<const Image> analysed_;
 };
 
 }  // namespace qb::eep
