@@ -61,7 +61,13 @@ std::string RecordWithChecksum(std::string_view line) {
 
 void RecordWithChecksumInto(std::string_view line, std::string& out) {
     unsigned sum = 0;
-    for (std::size_t i = 0; i < 20; ++i) sum += static_cast<unsigned>(ReadPair(PairAt(line, i)));
+    for (std::size_t i = 0; i < 20; ++i) {
+        // The usual case, two hex digits, read in place; anything else as ReadPair tells it.
+        const std::size_t at = 1 + 2 * i;
+        const int hi = at + 1 < line.size() ? kDigitValues[static_cast<unsigned char>(line[at])] : -1;
+        const int lo = hi >= 0 ? kDigitValues[static_cast<unsigned char>(line[at + 1])] : -1;
+        sum += static_cast<unsigned>(lo >= 0 ? hi * 16 + lo : ReadPair(PairAt(line, i)));
+    }
     const unsigned checksum = (256 - sum % 256) % 256;
     out.assign(1, ':');
     out.append(line.size() > 1 ? line.substr(1, 40) : std::string_view{});
@@ -72,18 +78,22 @@ void RecordWithChecksumInto(std::string_view line, std::string& out) {
 bool IsCompleteRecordLine(std::string_view line) {
     if (line.size() != kRecordLineLength || line[0] != ':') return false;
     unsigned sum = 0;
-    for (std::size_t i = 0; i < 21; ++i) {
-        const int v = HexPairValue(line.substr(1 + 2 * i, 2));
-        if (v < 0) return false;
-        sum += static_cast<unsigned>(v);
+    for (std::size_t at = 1; at < kRecordLineLength; at += 2) {
+        const int hi = kDigitValues[static_cast<unsigned char>(line[at])];
+        const int lo = kDigitValues[static_cast<unsigned char>(line[at + 1])];
+        if (hi < 0 || lo < 0) return false;
+        sum += static_cast<unsigned>(hi * 16 + lo);
     }
     return sum % 256 == 0;
 }
 
 std::string TextToHex(std::string_view text) {
-    std::string hex;
-    hex.reserve(text.size() * 2);
-    for (char c : text) hex += ByteToHex(static_cast<unsigned char>(c));
+    std::string hex(text.size() * 2, '0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        hex[2 * i] = kUpperDigits[c >> 4];
+        hex[2 * i + 1] = kUpperDigits[c & 0xF];
+    }
     return hex;
 }
 

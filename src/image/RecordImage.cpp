@@ -32,8 +32,10 @@ Lines RecordImage::LinesForSaveAs(const std::array<std::string, 4>& recordLines)
 void RecordImage::ListBox2aktu() {
     for (std::size_t k = 0; k < 4; ++k) {
         // Into the list's own strings: a rebuild runs this at every change.
-        if (k < listBox2_.size())
-            listBox2_[k].assign(store_[k], 0, kRecordLineLength);
+        if (k < listBox2_.size()) {
+            const std::string_view line = std::string_view(store_[k]).substr(0, kRecordLineLength);
+            if (listBox2_[k] != line) listBox2_[k].assign(line);
+        }
         else if (k == listBox2_.size())
             listBox2_.push_back(store_[k].substr(0, kRecordLineLength));
         else
@@ -85,9 +87,18 @@ void RecordImage::Rebuild(int record, const std::string& digits, int tailStart, 
     // Built in strings kept from one rebuild to the next: every change of a control runs one.
     std::string& candidate = candidate_;
     candidate.assign(head).append(digits).append(tail);
-    labels.SetRecordLabel(record, candidate);
-    if (candidate.size() != kRecordLineLength) return;
-    RecordWithChecksumInto(candidate, rebuilt_);
+    // The label shows the candidate line until the rebuilt line replaces it; nothing reads it in
+    // between, so it is set to the candidate only where the rebuild stops there.
+    if (candidate.size() != kRecordLineLength) {
+        labels.SetRecordLabel(record, candidate);
+        return;
+    }
+    try {
+        RecordWithChecksumInto(candidate, rebuilt_);
+    } catch (...) {
+        labels.SetRecordLabel(record, candidate);
+        throw;
+    }
     labels.SetRecordLabel(record, rebuilt_);
     store_[k] = rebuilt_;
     ListBox2aktu();

@@ -274,6 +274,7 @@ void TSettingsModel::SetGreetingText(int line, const QString& text) {
     const QString cut = text.left(edit.maxLength);
     if (cut == edit.text) return;
     edit.text = cut;
+    edit.allSelected = false;
     line == 0 ? Edit29Change() : Edit30Change();
 }
 
@@ -458,17 +459,25 @@ void TSettingsModel::TypeInGreeting(int line, const QString& keys) {
             continue;
         }
         EditState& edit = GreetingEdit(line);
-        if (edit.text.size() >= edit.maxLength) continue;
-        edit.text += key;
-        RunCommand([&] { line == 0 ? Edit29Change() : Edit30Change(); });
+        if (edit.allSelected)
+            UserChangesGreeting(line, QString(key));
+        else if (edit.text.size() < edit.maxLength)
+            UserChangesGreeting(line, edit.text + key);
     }
 }
 
 void TSettingsModel::BackspaceInGreeting(int line) {
     if (!TabShown[1]) return;
-    EditState& edit = GreetingEdit(line);
+    const EditState& edit = GreetingEdit(line);
     if (edit.text.isEmpty()) return;
-    edit.text.chop(1);
+    UserChangesGreeting(line, edit.allSelected ? QString() : edit.text.chopped(1));
+}
+
+void TSettingsModel::UserChangesGreeting(int line, const QString& text) {
+    EditState& edit = GreetingEdit(line);
+    edit.allSelected = false;
+    if (text == edit.text) return;
+    edit.text = text;
     RunCommand([&] { line == 0 ? Edit29Change() : Edit30Change(); });
 }
 
@@ -485,22 +494,23 @@ bool TSettingsModel::AcceptArrivingText(const QString& text) {
 void TSettingsModel::PasteInGreeting(int line, const QString& text) {
     if (!TabShown[1]) return;
     if (!AcceptArrivingText(text)) return;
-    EditState& edit = GreetingEdit(line);
-    const QString added = text.left(std::max<qsizetype>(0, edit.maxLength - edit.text.size()));
-    if (added.isEmpty()) return;
-    edit.text += added;
-    RunCommand([&] { line == 0 ? Edit29Change() : Edit30Change(); });
+    const EditState& edit = GreetingEdit(line);
+    // Pasted text takes the selection's place, or is added at the caret as far as the line has
+    // room; nothing pasted leaves the line as it is.
+    if (text.isEmpty()) return;
+    if (edit.allSelected)
+        UserChangesGreeting(line, text.left(edit.maxLength));
+    else
+        UserChangesGreeting(line, edit.text + text.left(std::max<qsizetype>(0, edit.maxLength - edit.text.size())));
 }
 
 void TSettingsModel::ReplaceGreeting(int line, const QString& text) {
     if (!TabShown[1]) return;
     ClickGreeting(line);
-    if (!text.isEmpty() && !AcceptArrivingText(text)) return;
     EditState& edit = GreetingEdit(line);
-    const QString now = text.left(edit.maxLength);
-    if (now == edit.text) return;
-    edit.text = now;
-    RunCommand([&] { line == 0 ? Edit29Change() : Edit30Change(); });
+    edit.allSelected = !edit.text.isEmpty();
+    if (!text.isEmpty() && !AcceptArrivingText(text)) return;
+    UserChangesGreeting(line, text.left(edit.maxLength));
 }
 
 void TSettingsModel::EnterInGreeting(int line) {
@@ -511,6 +521,7 @@ void TSettingsModel::EnterInGreeting(int line) {
 
 void TSettingsModel::ClickGreeting(int line) {
     if (!TabShown[1]) return;
+    GreetingEdit(line).allSelected = false;  // the press puts the caret where it clicks
     RunCommand([&] { line == 0 ? Edit29Change() : Edit30Change(); });
 }
 
@@ -528,7 +539,7 @@ void TSettingsModel::SetWarningEdit(const QString& name, const QString& text) {
 // ---------------------------------------------------------------------------------------------
 // Page 1: general settings
 
-QString TSettingsModel::SlotText(int slot) const { return SlotEdit.at(static_cast<std::size_t>(slot - 1)).text; }
+const QString& TSettingsModel::SlotText(int slot) const { return SlotEdit.at(static_cast<std::size_t>(slot - 1)).text; }
 
 void TSettingsModel::SetSlot(int slot, const QString& text) { SlotEdit.at(static_cast<std::size_t>(slot - 1)).text = text; }
 
@@ -613,7 +624,9 @@ void TSettingsModel::Auswerten0() {
 
 void TSettingsModel::WertZuweisen0() {
     auto& t = FieldTexts;
-    auto set = [&](FieldId id, std::string_view text) { t[id] = std::string(text); };
+    auto set = [&](FieldId id, std::string_view text) {
+        if (t[id] != text) t[id].assign(text);
+    };
 
     set(kCanDongle, SwitchCode(kCanDongle, RadioButton1.checked));
     SetTabShown(2, RadioButton1.checked);
@@ -819,6 +832,8 @@ void TSettingsModel::Fisanzeigeaktu() {
 }
 
 void TSettingsModel::LineChange(int line) {
+    // After every change the caret stands at the end of the line, nothing selected.
+    GreetingEdit(line).allSelected = false;
     (line == 0 ? Label7 : Label9) = RemainingText(GreetingEdit(line).text);
     Fisanzeigeaktu();
 }

@@ -42,6 +42,10 @@ struct EditState {
     QString text;
     int maxLength = 32767;  // a line edit's own limit where the window sets none
     bool enabled = true;
+    // All of the text is selected (a greeting line selected whole for text that its filter then
+    // refused): the next character, Backspace or paste replaces it. The caret is otherwise at
+    // the end of the text, where every change of a greeting line puts it.
+    bool allSelected = false;
 };
 
 struct ButtonState {
@@ -271,7 +275,7 @@ private:
     void WriteLinesAndLock(const QString& fileName, const Lines& lines);
 
     // Page 1
-    QString SlotText(int slot) const;
+    const QString& SlotText(int slot) const;
     void SetSlot(int slot, const QString& text);
     void EnableSlotButtonsOneAndTwo(bool enabled);
     void DecodeLevel(const std::string& line, record0::FieldId field, EditState& text, BarState& bar);
@@ -280,6 +284,9 @@ private:
 
     // Page 2
     EditState& GreetingEdit(int line);
+    // The user's change of a greeting line's text: the line's change handling runs (a text that
+    // stays the same runs nothing, but loses its selection).
+    void UserChangesGreeting(int line, const QString& text);
     void LineChange(int line);
     void RefreshLine(int line);
     bool AcceptArrivingText(const QString& text);

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -37,10 +38,16 @@ bool Holds(const Image& image, const Wanted& w) {
     return s && s->value == w.value && s->note == w.note;
 }
 
+// The switch of a field of record 0 (looked up once: a run asks for them per file).
 const Settable* SwitchOf(FieldId field) {
-    for (const Settable& s : Settables())
-        if (s.kind == SettingKind::Switch && s.index == field) return &s;
-    return nullptr;
+    static const std::array<const Settable*, kFieldCount> switches = [] {
+        std::array<const Settable*, kFieldCount> all{};
+        for (const Settable& s : Settables())
+            if (s.kind == SettingKind::Switch && s.index >= 0 && s.index < kFieldCount)
+                all[static_cast<std::size_t>(s.index)] = &s;
+        return all;
+    }();
+    return field >= 0 && field < kFieldCount ? switches[static_cast<std::size_t>(field)] : nullptr;
 }
 
 const Settable* OfKind(SettingKind kind) {
@@ -65,14 +72,15 @@ Assignment To(const Settable* setting, std::string_view value) {
 
 // The switches that must be ON before the control of the setting can be reached, in the order
 // they are turned on: those of page 1 before the warning's own.
-std::vector<const Settable*> SwitchesNeeded(const Settable& setting) {
+// (Two at most; an empty place is null.)
+std::array<const Settable*, 2> SwitchesNeeded(const Settable& setting) {
     switch (setting.kind) {
-        case SettingKind::Level: return {SwitchOf(static_cast<FieldId>(setting.index - 1))};
-        case SettingKind::GreetingLine: return {SwitchOf(kGreeting)};
-        case SettingKind::CanRow: return {SwitchOf(kCanDongle)};
-        case SettingKind::WarningSwitch: return {SwitchOf(kWarning)};
+        case SettingKind::Level: return {SwitchOf(static_cast<FieldId>(setting.index - 1)), nullptr};
+        case SettingKind::GreetingLine: return {SwitchOf(kGreeting), nullptr};
+        case SettingKind::CanRow: return {SwitchOf(kCanDongle), nullptr};
+        case SettingKind::WarningSwitch: return {SwitchOf(kWarning), nullptr};
         case SettingKind::Temperature: return {SwitchOf(kWarning), OfKind(SettingKind::WarningSwitch)};
-        default: return {};
+        default: return {nullptr, nullptr};
     }
 }
 

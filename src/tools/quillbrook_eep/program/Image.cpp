@@ -117,14 +117,13 @@ private:
     void Find(int line, FindingKind kind, string text, int page = kNoSetting, string setting = {}) {
         image_.findings.push_back({line, kind, std::move(text), page, std::move(setting), {}});
     }
-    Setting& Add(int page, int line, string name, string_view stored) {
-        Setting s;
+    Setting& Add(int page, int line, string_view name, string_view stored) {
+        Setting& s = image_.settings.emplace_back();
         s.page = page;
         s.line = line;
-        s.name = std::move(name);
-        s.stored = string(stored);
-        image_.settings.push_back(std::move(s));
-        return image_.settings.back();
+        s.name.assign(name);
+        s.stored.assign(stored);
+        return s;
     }
     // A value the editor does not act on: shown as it stands and marked.
     void MarkUnknown(Setting& s, string_view consequence) {
@@ -283,8 +282,13 @@ void Reader::RecordLine(int record, string_view line) {
              "record type " + string(type) + ", not " + string(kDataRecordType) +
                  " (data): the editor keeps it, but other Intel HEX tools do not read this line as data");
 
+    // A complete record line whose checksum is written in capitals is right as it stands.
+    const auto isCapital = [](char c) { return c < 'a' || c > 'f'; };
+    if (covered && IsCompleteRecordLine(line) && isCapital(checksum[0]) && isCapital(checksum[1])) return;
     if (covered && checksum.size() == 2) {
-        const string right = RecordWithChecksum(line).substr(kChecksumPosition - 1, 2);
+        string whole;
+        RecordWithChecksumInto(line, whole);
+        const string right = whole.substr(kChecksumPosition - 1, 2);
         if (checksum == right) return;
         if (HexPairValue(checksum) == HexPairValue(right))
             Find(n, FindingKind::LowerCase,
@@ -351,7 +355,7 @@ void Reader::Record0(string_view line, bool present) {
     }
 
     const string_view version = At(line, kVersionPosition, kVersionMarker.size());
-    Setting& v = Add(0, n, string(kVersionName), version);
+    Setting& v = Add(0, n, kVersionName, version);
     v.value = Utf8OfBytes(version);
     if (!HasVersionMarker(line)) {
         v.note = version.empty() ? string(kMissing) : "the editor refuses the image";
@@ -374,7 +378,7 @@ void Reader::Record1(string_view line) {
     for (std::size_t i = 0; i < greeting::kLines.size(); ++i) {
         const greeting::LineLayout& at = greeting::kLines[i];
         const string digits = greeting::LineDigits(line, static_cast<int>(i));
-        Setting& s = Add(1, n, string(at.name), digits);
+        Setting& s = Add(1, n, at.name, digits);
         const auto width = static_cast<std::size_t>(at.lastPosition - at.firstPosition + 1);
         bool hex = digits.size() % 2 == 0;
         for (std::size_t p = 0; hex && p < digits.size(); p += 2) hex = HexPairValue(string_view(digits).substr(p, 2)) >= 0;
@@ -433,7 +437,7 @@ void Reader::Record3(string_view line) {
     namespace w = warning;
     const int n = 4;
     const string_view switchDigits = w::PairAt(line, w::kSwitchPosition);
-    Setting& sw = Add(3, n, string(w::kWarningTitle), switchDigits);
+    Setting& sw = Add(3, n, w::kWarningTitle, switchDigits);
     if (switchDigits == w::kSwitchOn)
         sw.value = kOnCaption;
     else if (switchDigits == w::kSwitchOff)
@@ -449,7 +453,7 @@ void Reader::Record3(string_view line) {
     } catch (const AppError&) {
     }
     {
-        Setting& t = Add(3, n, string(w::kTemperatureName), temperatureDigits);
+        Setting& t = Add(3, n, w::kTemperatureName, temperatureDigits);
         if (!temperature) {
             t.value = Utf8OfBytes(temperatureDigits);
             t.note = temperatureDigits.empty() ? kMissing : "not hex digits";
@@ -473,7 +477,7 @@ void Reader::Record3(string_view line) {
     }
 
     const string_view raw = At(line, w::kRawValuePosition, w::kThresholdTable.front().size());
-    Setting& r = Add(3, n, string(w::kRawValueName), raw);
+    Setting& r = Add(3, n, w::kRawValueName, raw);
     r.value = Utf8OfBytes(raw);
     if (raw.empty()) r.note = kMissing;
     else if (raw.size() < w::kThresholdTable.front().size()) r.note = "incomplete";

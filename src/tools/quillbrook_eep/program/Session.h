@@ -79,7 +79,12 @@ public:
     }
     bool Exists(const QString& path) const override { return !path_.isEmpty() && path == path_; }
     Lines Read(const QString&) const override { return lines_; }
-    void ReadInto(const QString&, Lines& lines) const override { lines = lines_; }
+    void ReadInto(const QString&, Lines& lines) const override {
+        // Into the list's own strings, each only where it differs (most are the same each time).
+        lines.resize(lines_.size());
+        for (std::size_t i = 0; i < lines_.size(); ++i)
+            if (lines[i] != lines_[i]) lines[i] = lines_[i];
+    }
 
 private:
     QString path_;

@@ -1,5 +1,7 @@
 #include "tools/quillbrook_eep/program/Text.h"
 
+#include <algorithm>
+
 #include "image/HexText.h"
 #include "records/Greeting.h"
 
@@ -8,7 +10,12 @@ namespace qb::eep {
 using std::string;
 using std::string_view;
 
-string Utf8OfBytes(string_view bytes) { return greeting::TextOfBytes(bytes).toStdString(); }
+string Utf8OfBytes(string_view bytes) {
+    // The code page's first half is ASCII, which is UTF-8 as it stands (nearly every value read).
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return string(bytes);
+    return greeting::TextOfBytes(bytes).toStdString();
+}
 
 string Escaped(string_view utf8, bool quoted) {
     string out;
