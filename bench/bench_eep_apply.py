@@ -290,7 +290,9 @@ def main():
     print(f"apply per image / durable floor, one sync per batch: one worker: wall {apply_wall / batch_wall:.1f}, "
           f"two workers: wall {apply2_wall / batch_wall:.1f} (goal: at most 4); one sync per file: one worker: wall "
           f"{apply_wall / each_wall:.2f}, two workers: wall {apply2_wall / each_wall:.2f}; apply's sync per 32 files: "
-          f"one worker: wall {apply_wall / range_wall:.1f}, two workers: wall {apply2_wall / range_wall:.1f}")
+          f"one worker: wall {apply_wall / range_wall:.1f}, two workers: wall {apply2_wall / range_wall:.1f} "
+          f"(goal: two workers at most 2)")
+    print(f"two workers against one: wall {apply_wall / apply2_wall:.2f} times as fast (goal: at least 1.7 on two cores)")
 
 
 if __name__ == "__main__":
