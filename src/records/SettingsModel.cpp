@@ -164,30 +164,47 @@ std::string LevelDigits(const EditState& edit) {
 
 // --- the choice list
 
+// Nothing selected, no current row.
+void ChoiceSelectNone(ChoiceListState& list) { list.selected = list.current = -1; }
+
 void ChoiceRebuild(ChoiceListState& list) {
     list.entries.clear();
     list.entries << kDeaktiviertText;
     for (auto name : kValueNames) list.entries << ToQ(name);
-    list.selected = -1;
+    ChoiceSelectNone(list);
 }
 
 void ChoiceInsert(ChoiceListState& list, int position, const QString& text) {
     if (position < 0 || position > list.entries.size()) throw InsertLineError();
     list.entries.insert(position, text);
-    if (list.selected >= position) ++list.selected;  // the selection follows its entry
+    // The selection and the current row follow their entries.
+    if (list.selected >= position) ++list.selected;
+    if (list.current >= position) ++list.current;
 }
 
 void ChoiceRemoveAt(ChoiceListState& list, int position) {
+    const bool wasCurrent = list.current == position;
     list.entries.removeAt(position);
     if (list.selected == position)
         list.selected = -1;
     else if (list.selected > position)
         --list.selected;
+    if (wasCurrent) {
+        const auto count = static_cast<int>(list.entries.size());
+        list.current = count == 0 ? -1 : std::min(position, count - 1);
+        if (list.current >= 0) list.selected = list.current;
+    } else if (list.current > position) {
+        --list.current;
+    }
 }
 
+// Removes the first entry equal to the text; the selected entry removed leaves nothing selected.
 void ChoiceRemoveFirst(ChoiceListState& list, const QString& text) {
+    const int selected = list.selected;
     const auto at = list.entries.indexOf(text);
-    if (at >= 0) ChoiceRemoveAt(list, static_cast<int>(at));
+    if (at < 0) return;
+    ChoiceRemoveAt(list, static_cast<int>(at));
+    if (at == selected) ChoiceSelectNone(list);
 }
 
 }  // namespace
@@ -432,13 +449,19 @@ void TSettingsModel::PressEscape() { AuswahlPanelVisible = false; }
 
 void TSettingsModel::SelectInList(int position) {
     if (!AuswahlPanelVisible) return;
-    ListBox1.selected = position >= 0 && position < ListBox1.entries.size() ? position : -1;
+    if (position >= 0 && position < ListBox1.entries.size())
+        ListBox1.selected = ListBox1.current = position;
+    else
+        ListBox1.selected = -1;  // beside the rows: the current row stays
 }
 
 void TSettingsModel::DoubleClickInList(int position) {
     if (!AuswahlPanelVisible || position < 0 || position >= ListBox1.entries.size()) return;
-    ListBox1.selected = position;
+    // The first click selects the row, the second picks it; the button's release then selects
+    // the entry that has come under the pointer, if one has.
+    ListBox1.selected = ListBox1.current = position;
     RunCommand([&] { ZUORDNEN(); });
+    if (position < ListBox1.entries.size()) ListBox1.selected = ListBox1.current = position;
 }
 
 void TSettingsModel::EnterInList() {
@@ -495,9 +518,9 @@ void TSettingsModel::PasteInGreeting(int line, const QString& text) {
     if (!TabShown[1]) return;
     if (!AcceptArrivingText(text)) return;
     const EditState& edit = GreetingEdit(line);
-    // Pasted text takes the selection's place, or is added at the caret as far as the line has
-    // room; nothing pasted leaves the line as it is.
-    if (text.isEmpty()) return;
+    // Pasted text takes the selection's place (nothing pasted removes it), or is added at the
+    // caret as far as the line has room.
+    if (text.isEmpty() && !edit.allSelected) return;
     if (edit.allSelected)
         UserChangesGreeting(line, text.left(edit.maxLength));
     else
@@ -525,9 +548,10 @@ void TSettingsModel::ClickGreeting(int line) {
     RunCommand([&] { line == 0 ? Edit29Change() : Edit30Change(); });
 }
 
-void TSettingsModel::EnterGreetingPage() {
+void TSettingsModel::EnterGreetingPage(int line) {
     if (!TabShown[1]) return;
     RunCommand([&] { Fisanzeigeaktu(); });
+    GreetingEdit(line).allSelected = false;
 }
 
 void TSettingsModel::SetWarningEdit(const QString& name, const QString& text) {
@@ -748,8 +772,14 @@ void TSettingsModel::DeleteListBox() {
         const QString text = SlotText(slot);
         if (IsValueName(text.toStdString())) shown.append(text);
     }
-    for (int i = static_cast<int>(ListBox1.entries.size()) - 1; i >= 0; --i)
-        if (shown.contains(ListBox1.entries[i])) ChoiceRemoveAt(ListBox1, i);
+    // From the bottom up; the entry selected before removed leaves nothing selected.
+    if (shown.isEmpty()) return;
+    const int selected = ListBox1.selected;
+    for (int i = static_cast<int>(ListBox1.entries.size()) - 1; i >= 0; --i) {
+        if (!shown.contains(ListBox1.entries[i])) continue;
+        ChoiceRemoveAt(ListBox1, i);
+        if (i == selected) ChoiceSelectNone(ListBox1);
+    }
 }
 
 void TSettingsModel::PlusClick(int slot) {
@@ -778,7 +808,7 @@ void TSettingsModel::ZUORDNEN() {
         } else if (text != SlotText(slot)) {
             SetSlot(slot, text);
             ChoiceRemoveAt(ListBox1, ListBox1.selected);
-            ListBox1.selected = -1;
+            ChoiceSelectNone(ListBox1);
             WertZuweisen0();
         }
     }

@@ -52,11 +52,16 @@ struct ButtonState {
     bool enabled = true;
 };
 
-// The choice list ListBox1: its entries from the top and the selected position (-1: none). It
-// never sorts; the selection follows its entry when entries above it come or go.
+// The choice list ListBox1: its entries from the top, the selected position and the current one
+// (-1: none). It never sorts; selection and current row follow their entry when entries above it
+// come or go. The current row is where the last click on a row was; a click beside the rows
+// clears the selection but keeps it. When the current entry leaves the list, the list makes the
+// entry behind it (or, at the end, the one before) current and selected, as a list of one
+// selection keeps one entry selected.
 struct ChoiceListState {
     QStringList entries;
     int selected = -1;
+    int current = -1;
     bool operator==(const ChoiceListState&) const = default;
 };
 
@@ -116,6 +121,7 @@ public:
     void DoubleClickInList(int position);
     // Enter in the choice list: the selected entry is picked.
     void EnterInList();
+    // (Greeting lines are numbered 0 for line 1, Edit29, and 1 for line 2, Edit30.)
     // Typed characters into greeting line 1 (Edit29) or 2 (Edit30), one key each, with the caret
     // at the end of the line: each passes the key filter or is refused with its message.
     void TypeInGreeting(int line, const QString& keys);
@@ -131,8 +137,10 @@ public:
     void EnterInGreeting(int line);
     // A click into a greeting line.
     void ClickGreeting(int line);
-    // The keyboard focus enters the greeting page from elsewhere in the window.
-    void EnterGreetingPage();
+    // The keyboard focus enters the greeting page from elsewhere in the window, at a greeting
+    // line (0 or 1), and leaves it again: the page takes the lines over again, and the line,
+    // selected whole as the focus came and unselected as it left, has nothing selected.
+    void EnterGreetingPage(int line);
     // Typing into the warning page's hex edits (Edit36, Edit37), which store nothing by
     // themselves; the text is set as typed.
     void SetWarningEdit(const QString& name, const QString& text);
