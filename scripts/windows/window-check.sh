@@ -11,11 +11,36 @@
 # speichern" is enabled only while an image is open, so that shows the image was opened.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-if [ -z "${QB_WINDOW_CHECK_INNER:-}" ]; then
-  QB_WINDOW_CHECK_INNER=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
-fi
 exe=$1 out=$2 image=${3:-}
 mkdir -p "$out"
+
+# A virtual X server of its own: Xvfb takes the first free display number itself and says which
+# (-displayfd), and the socket of that display must be one that this server's process holds (the
+# machine may be running other checks' servers at the same moment).
+xdir=$(mktemp -d)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$xdir/display" 2>"$xdir/xvfb.log" &
+xvfb=$!
+for _ in $(seq 1 100); do
+  grep -q '^[0-9][0-9]*$' "$xdir/display" 2>/dev/null && break
+  sleep 0.2
+done
+number=$(head -1 "$xdir/display" 2>/dev/null || true)
+stop_xvfb() {
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  rm -rf "$xdir"
+}
+trap stop_xvfb EXIT
+[ -n "$number" ] || { echo "window-check: Xvfb gave no display number: $(cat "$xdir/xvfb.log")" >&2; stop_xvfb; exit 1; }
+own_display() {
+  local inode
+  for inode in $(awk -v a="@/tmp/.X11-unix/X$number" -v f="/tmp/.X11-unix/X$number" '$8 == a || $8 == f { print $7 }' /proc/net/unix); do
+    ls -l "/proc/$xvfb/fd" 2>/dev/null | grep -q "socket:\[$inode\]" && return 0
+  done
+  return 1
+}
+own_display || { echo "window-check: display :$number is not this check's Xvfb" >&2; stop_xvfb; exit 1; }
+export DISPLAY=:$number
 # A Wine prefix of its own: the tests' prefix has its desktop process without a display.
 source "$here/cache.sh"
 export WINEPREFIX=$cache/wine-window
@@ -50,6 +75,7 @@ finish() {
   kill "$program" 2>/dev/null || true
   wait "$program" 2>/dev/null || true
   [ -z "${work:-}" ] || rm -rf "$work"
+  stop_xvfb
 }
 trap finish EXIT
 
