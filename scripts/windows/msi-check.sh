@@ -46,25 +46,9 @@ bash "$here/make-msi.sh" "$tmp/programs" "$newer" "$new_msi"
 # Wine's command prompt looks for programs in its current folder first: one without programs.
 cd "$tmp"
 
-# --- A virtual X server of its own: Xvfb takes the first free display number itself and says
-# which (-displayfd); the socket of that display must be one that this server's process holds.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
-xvfb=$!
-for _ in $(seq 1 100); do
-  grep -q '^[0-9][0-9]*$' "$tmp/display" 2>/dev/null && break
-  sleep 0.2
-done
-number=$(head -1 "$tmp/display" 2>/dev/null || true)
-[ -n "$number" ] || fail "Xvfb gave no display number: $(cat "$tmp/xvfb.log")"
-own_display() {
-  local inode
-  for inode in $(awk -v a="@/tmp/.X11-unix/X$number" -v f="/tmp/.X11-unix/X$number" '$8 == a || $8 == f { print $7 }' /proc/net/unix); do
-    ls -l "/proc/$xvfb/fd" 2>/dev/null | grep -q "socket:\[$inode\]" && return 0
-  done
-  return 1
-}
-own_display || fail "display :$number is not this check's Xvfb"
-export DISPLAY=:$number
+# --- A virtual X server of its own.
+source "$here/own-xvfb.sh"
+start_own_xvfb "$tmp" >"$tmp/xvfb.why" || fail "$(cat "$tmp/xvfb.why")"
 
 # --- A new Wine prefix, its user's home in the scratch folder (Wine links the user's Documents
 # to it), without the Mono and Gecko installers and without Wine's diagnostics.

@@ -14,33 +14,16 @@ here=$(cd "$(dirname "$0")" && pwd)
 exe=$1 out=$2 image=${3:-}
 mkdir -p "$out"
 
-# A virtual X server of its own: Xvfb takes the first free display number itself and says which
-# (-displayfd), and the socket of that display must be one that this server's process holds (the
-# machine may be running other checks' servers at the same moment).
+# A virtual X server of its own.
+source "$here/own-xvfb.sh"
 xdir=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$xdir/display" 2>"$xdir/xvfb.log" &
-xvfb=$!
-for _ in $(seq 1 100); do
-  grep -q '^[0-9][0-9]*$' "$xdir/display" 2>/dev/null && break
-  sleep 0.2
-done
-number=$(head -1 "$xdir/display" 2>/dev/null || true)
+xvfb=""
 stop_xvfb() {
-  kill "$xvfb" 2>/dev/null || true
-  wait "$xvfb" 2>/dev/null || true
+  if [ -n "$xvfb" ]; then kill "$xvfb" 2>/dev/null || true; wait "$xvfb" 2>/dev/null || true; fi
   rm -rf "$xdir"
 }
 trap stop_xvfb EXIT
-[ -n "$number" ] || { echo "window-check: Xvfb gave no display number: $(cat "$xdir/xvfb.log")" >&2; stop_xvfb; exit 1; }
-own_display() {
-  local inode
-  for inode in $(awk -v a="@/tmp/.X11-unix/X$number" -v f="/tmp/.X11-unix/X$number" '$8 == a || $8 == f { print $7 }' /proc/net/unix); do
-    ls -l "/proc/$xvfb/fd" 2>/dev/null | grep -q "socket:\[$inode\]" && return 0
-  done
-  return 1
-}
-own_display || { echo "window-check: display :$number is not this check's Xvfb" >&2; stop_xvfb; exit 1; }
-export DISPLAY=:$number
+start_own_xvfb "$xdir" >"$xdir/why" || { echo "window-check: $(cat "$xdir/why")" >&2; exit 1; }
 # A Wine prefix of its own: the tests' prefix has its desktop process without a display.
 source "$here/cache.sh"
 export WINEPREFIX=$cache/wine-window
