@@ -236,14 +236,23 @@ void TSettingsModel::RunCommand(const std::function<void()>& action) {
     ++commandDepth_;
     try {
         action();
-    } catch (const AppError& e) {
-        Message({ModelMessage::Kind::Error, QString::fromLatin1(kProgramTitle),
-                 QString::fromStdString(ErrorBoxText(e.message())), QString::fromStdString(e.cause())});
-    } catch (const std::exception& e) {
-        Message({ModelMessage::Kind::Error, QString::fromLatin1(kProgramTitle),
-                 QString::fromStdString(ErrorBoxText(e.what())), {}});
+    } catch (const std::exception&) {
+        ShowError(std::current_exception());
     }
     --commandDepth_;
+}
+
+void TSettingsModel::ShowError(const std::exception_ptr& error) {
+    ModelMessage box{ModelMessage::Kind::Error, QString::fromLatin1(kProgramTitle), {}, {}};
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppError& e) {
+        box.text = QString::fromStdString(ErrorBoxText(e.message()));
+        box.cause = QString::fromStdString(e.cause());
+    } catch (const std::exception& e) {
+        box.text = QString::fromStdString(ErrorBoxText(e.what()));
+    }
+    Message(std::move(box));
 }
 
 void TSettingsModel::Message(ModelMessage message) { Messages.push_back(std::move(message)); }
@@ -995,12 +1004,6 @@ void TSettingsModel::VisitControls(const ControlVisitor& visitor) const {
     }
 }
 
-QString TSettingsModel::PlusButtonName(int slot) { return QLatin1String(kPlusNames.at(static_cast<std::size_t>(slot - 1))); }
-
-QString TSettingsModel::MinusButtonName(int slot) {
-    return QLatin1String(kMinusNames.at(static_cast<std::size_t>(slot - 1)));
-}
-
 RadioState* TSettingsModel::RadioNamed(const QString& name) {
     for (const RadioEntry& e : kRadios)
         if (name == QLatin1String(e.name)) return &(this->*e.member);
@@ -1014,22 +1017,6 @@ RadioState* TSettingsModel::RadioNamed(const QString& name) {
 BarState* TSettingsModel::BarNamed(const QString& name) {
     for (const BarEntry& e : kBars)
         if (name == QLatin1String(e.name)) return &(this->*e.member);
-    return nullptr;
-}
-
-EditState* TSettingsModel::EditNamed(const QString& name) {
-    for (const EditEntry& e : kEdits)
-        if (name == QLatin1String(e.name)) return &(this->*e.member);
-    for (int slot = 1; slot <= kSlotCount; ++slot)
-        if (name == SlotEditName(slot)) return &SlotEdit[static_cast<std::size_t>(slot - 1)];
-    return nullptr;
-}
-
-ButtonState* TSettingsModel::ButtonNamed(const QString& name) {
-    for (std::size_t i = 0; i < kPlusNames.size(); ++i) {
-        if (name == QLatin1String(kPlusNames[i])) return &PlusButton[i];
-        if (name == QLatin1String(kMinusNames[i])) return &MinusButton[i];
-    }
     return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <string>
@@ -91,10 +92,10 @@ public:
     // (disabled, hidden, on a page whose tab is not shown, a full greeting line) does nothing,
     // as the window does nothing.
 
-    // Opens the file as the open command does after its dialog (the choice list is rebuilt
-    // first, as the open command does before its dialog).
+    // Opens the file as the open command does after its dialog: the file read whole first, then
+    // the choice list rebuilt, the records decoded.
     void Open(const QString& fileName);
-    // The open command cancelled in its dialog: only the choice list is rebuilt.
+    // The open command cancelled in its dialog: only the selection panel closes.
     void OpenCancelled();
     // "Datei speichern", answering the overwrite question with Answer.
     void Save();
@@ -195,6 +196,8 @@ public:
     bool Closing = false;
     // Every message box so far, in order.
     std::vector<ModelMessage> Messages;
+    // The error box for an error of a command (the window's command boundary shows it so).
+    void ShowError(const std::exception_ptr& error);
 
     // --- state: page 1
     RadioState RadioButton1, RadioButton2;    // CAN Dongle ON, OFF
@@ -253,12 +256,8 @@ public:
         std::function<void(const QString&, const ButtonState&)> button;
     };
     void VisitControls(const ControlVisitor& visitor) const;
-    static QString PlusButtonName(int slot);
-    static QString MinusButtonName(int slot);
     RadioState* RadioNamed(const QString& name);
     BarState* BarNamed(const QString& name);
-    EditState* EditNamed(const QString& name);
-    ButtonState* ButtonNamed(const QString& name);
 
 private:
     // IRecordLabels: the HEX-code labels.

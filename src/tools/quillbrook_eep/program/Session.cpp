@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "image/AppError.h"
 #include "image/QtText.h"
 #include "records/Captions.h"
 #include "records/CanLayout.h"
@@ -103,16 +102,8 @@ bool Session::Open(const QString& path, const string& bytes) {
 }
 
 void Session::ShowError(const std::exception_ptr& error) {
-    ModelMessage box{ModelMessage::Kind::Error, QString::fromLatin1(kProgramTitle), {}, {}};
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppError& e) {
-        box.text = QString::fromStdString(ErrorBoxText(e.message()));
-        box.cause = QString::fromStdString(e.cause());
-    } catch (const std::exception& e) {
-        box.text = QString::fromStdString(ErrorBoxText(e.what()));
-    }
-    messages_.Print(box);
+    model_.ShowError(error);
+    PrintMessages();
 }
 
 bool Session::SaveAs(const QString& path) {
