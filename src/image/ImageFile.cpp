@@ -305,6 +305,12 @@ private:
 
 }  // namespace
 
+namespace {
+void (*beforeReplaceHook)() = nullptr;
+}  // namespace
+
+void SetBeforeReplaceHookForTests(void (*hook)()) { beforeReplaceHook = hook; }
+
 #ifndef _WIN32
 QString TemporaryNameBeside(const QString& path) {
     const auto [folder, leaf] = FolderAndLeaf(path);
@@ -479,6 +485,7 @@ std::vector<std::exception_ptr> DurableBatch::Commit() {
             outcome[i] = std::make_exception_ptr(FileChangedError(FileNameText(file.name)));
             continue;
         }
+        if (beforeReplaceHook) beforeReplaceHook();
         if (file.named.isEmpty()) {
             // A new name is linked to the finished file directly; an existing one is replaced by
             // a rename from a temporary name.

@@ -130,6 +130,11 @@ private:
     std::size_t bytes_ = 0;
 };
 
+// For tests of runs at the same time: called in a commit for each file that is about to take its
+// place, after the check that it is still the file read and right before the rename; none unless
+// set.
+void SetBeforeReplaceHookForTests(void (*hook)());
+
 // The name under which a replacement of the file waits for its rename, beside the file:
 // "NAME.~PID.XXXXXXXXXX", never ending in ".eep" (the open dialogs do not list it as an image),
 // within the file system's 255 bytes a name (a long NAME is shortened), and with a check in its

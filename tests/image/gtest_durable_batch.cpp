@@ -14,12 +14,16 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QProcess>
 #include <cstdio>
+#include <cstring>
+#include <algorithm>
+#include <vector>
 #include <iostream>
 
 #include "support/FileOwner.h"
@@ -378,6 +382,56 @@ TEST(DurableBatchTest, AnAttributeThatCannotBeKeptStopsTheSave) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 6) GTEST_SKIP() << "another user cannot reach this folder";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(qbtest::ReadBytes(file), "old\r\n");
+    EXPECT_EQ(FolderEntries(dir.Root()), QStringList{"f.eep"});
+}
+// The editor's Save keeps the set-user-ID and set-group-ID bits and the file capability, which the
+// system clears when a file's bytes are written.
+TEST(DurableBatchTest, ASaveKeepsSetIdBitsAndTheFileCapability) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file a capability needs root";
+    qbtest::TempFolder dir;
+    for (const char* mode : {"6775", "2770", "4755"}) {
+        SCOPED_TRACE(mode);
+        const QString file = dir.Write("f.eep", "old\r\n");
+        if (Shell(QStringLiteral("setcap cap_net_raw=ep %1").arg(Quoted(file))) != 0)
+            GTEST_SKIP() << "setcap is not available here";
+        ASSERT_EQ(Shell(QStringLiteral("chmod %1 %2").arg(mode, Quoted(file))), 0);
+        const std::string before = AccessOf(file);
+        ASSERT_NE(before.find("security.capability"), std::string::npos) << before;
+        qb::WriteImageLines(file, {"new"});
+        EXPECT_EQ(qbtest::ReadBytes(file), "new\r\n");
+        EXPECT_EQ(AccessOf(file), before);
+    }
+}
+
+// A check before the rename that cannot open the file (no descriptor left) is a failed write
+// with the system's words, not another program's change; the file stays as it was.
+TEST(DurableBatchTest, ACheckThatCannotOpenTheFileSaysWhy) {
+    qbtest::TempFolder dir;
+    const QString file = dir.Write("f.eep", "old\r\n");
+    const qb::FileBytes read = qb::ReadFileBytes(file);
+    ASSERT_TRUE(read.ok());
+    const qb::FileAsRead asRead{read.identity, read.bytes};
+    qb::DurableBatch batch;
+    batch.Stage(file, "new\r\n", &asRead);
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &before), 0);
+    struct rlimit low = before;
+    low.rlim_cur = std::min<rlim_t>(before.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int handle; (handle = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) taken.push_back(handle);
+    const std::vector<std::exception_ptr> outcome = batch.Commit();
+    for (const int handle : taken) ::close(handle);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &before), 0);
+    ASSERT_TRUE(outcome.front());
+    try {
+        std::rethrow_exception(outcome.front());
+    } catch (const qb::FileChangedError&) {
+        ADD_FAILURE() << "told as another program's change";
+    } catch (const qb::AppError& e) {
+        EXPECT_EQ(e.cause(), std::strerror(EMFILE));
+    }
     EXPECT_EQ(qbtest::ReadBytes(file), "old\r\n");
     EXPECT_EQ(FolderEntries(dir.Root()), QStringList{"f.eep"});
 }

@@ -19,6 +19,7 @@ using namespace qb::record0;
 void StopBeforeCommitForTests() {
 #ifndef _WIN32
     if (std::getenv("QUILLBROOK_EEP_STOP_BEFORE_COMMIT")) ::raise(SIGSTOP);
+    if (std::getenv("QUILLBROOK_EEP_STOP_BEFORE_RENAME")) SetBeforeReplaceHookForTests([] { ::raise(SIGSTOP); });
 #endif
 }
 

@@ -29,8 +29,9 @@ using std::string;
 
 // For the tests of what another program does to a file that set or apply has read and is about
 // to replace: where QUILLBROOK_EEP_STOP_BEFORE_COMMIT is set, the run stops itself (SIGSTOP)
-// right before it puts its new files in place, until it is continued (SIGCONT). Nothing on
-// Windows.
+// right before it puts its new files in place, until it is continued (SIGCONT); where
+// QUILLBROOK_EEP_STOP_BEFORE_RENAME is set, it stops in the commit, once for each file, between
+// the check that the file is still the one read and the rename. Nothing on Windows.
 void StopBeforeCommitForTests();
 
 // A text of the command line or the editor in UTF-8; where it holds bytes of a file name that
