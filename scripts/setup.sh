@@ -35,8 +35,9 @@ TEST_PACKAGES=(
   valgrind strace
   # the README's fleets beyond one machine, run by the runners administrators use
   ansible-core parallel
-  # ACLs, extended attributes and file flags set and read by the save tests
-  acl attr e2fsprogs
+  # ACLs, extended attributes, file flags and capabilities set and read by the save tests; a FUSE
+  # file system without unnamed temporary files for the save test that needs one
+  acl attr e2fsprogs libcap2-bin bindfs
 )
 
 PACKAGES=("${RUN_PACKAGES[@]}")

@@ -13,6 +13,8 @@
 #include <optional>
 #include <set>
 #include <system_error>
+#include <chrono>
+#include <thread>
 #ifndef _WIN32
 #include <acl/libacl.h>
 #include <dirent.h>
@@ -87,39 +89,13 @@ bool MayTakeGroup(gid_t gid) {
     return std::find(groups.begin(), groups.begin() + std::max(got, 0), gid) != groups.begin() + std::max(got, 0);
 }
 
-// Gives the file being written (not yet in place) the permission bits, owner and group of the
-// file it replaces. The owner first: changing it may clear the set-user-ID bits, which the mode
-// then sets again. A process that may not give the file away keeps what it can (the group of a
-// group it belongs to). What the new file then has is read back: an owner or group that it did
-// not get is told, and the replacement is then not made.
-struct Ownership {
-    bool ownerKept = true;
-    bool groupKept = true;
-    uid_t owner = 0;
-    gid_t group = 0;
+// The file a new one replaces, as its metadata is read: through a descriptor of it (the one
+// that holds the lock), or by its name where it could not be opened for reading.
+struct Replaced {
+    int handle = -1;
+    QByteArray name;
 };
-Ownership TakeOverOwnerAndMode(int handle, const struct stat& st) {
-    Ownership result;
-    result.owner = st.st_uid;
-    result.group = st.st_gid;
-    struct stat now {};
-    if (::fstat(handle, &now) != 0) return result;
-    if (now.st_uid != st.st_uid || now.st_gid != st.st_gid) {
-        if (::fchown(handle, st.st_uid, st.st_gid) != 0) (void)::fchown(handle, static_cast<uid_t>(-1), st.st_gid);
-    }
-    (void)::fchmod(handle, st.st_mode & 07777);
-    if (::fstat(handle, &now) == 0) {
-        result.ownerKept = now.st_uid == st.st_uid;
-        result.groupKept = now.st_gid == st.st_gid;
-    }
-    return result;
-}
 
-// Gives the new file the access control list of the file it replaces, in place of whatever the
-// folder's default ACL gave it (a file without an ACL of its own gets the plain one of its mode,
-// so that no entry it never had is added). Before the mode is set: with an ACL the group bits
-// are its mask. Returns what could not be kept ("" when everything was, or where the file system
-// has no ACLs).
 // What of the old file the new one could not get: its name in the editor's words (German) and
 // the tool's words for why ("its ACL cannot be kept"); empty when everything was kept.
 struct Lost {
@@ -132,8 +108,34 @@ Lost AttributeLost(const QByteArray& name) {
     return {"erweitertes Attribut " + name.toStdString(), "its extended attribute " + name.toStdString() + " cannot be kept"};
 }
 
-Lost TakeOverAcl(int handle, const QByteArray& replaced) {
-    acl_t old = ::acl_get_file(replaced.constData(), ACL_TYPE_ACCESS);
+// Gives the new file (not yet in place) the owner and group of the file it replaces, where they
+// differ: changing them clears the set-ID bits and the file capability, which are therefore given
+// afterwards. A process that may not give the file away keeps what it can (the group of a group
+// it belongs to). What the new file then has is read back: an owner or group that it did not get
+// is told, and the replacement is then not made.
+struct Ownership {
+    bool ownerKept = true;
+    bool groupKept = true;
+};
+Ownership TakeOverOwner(int handle, const struct stat& st) {
+    Ownership result;
+    struct stat now {};
+    if (::fstat(handle, &now) != 0) return result;
+    if (now.st_uid != st.st_uid || now.st_gid != st.st_gid) {
+        if (::fchown(handle, st.st_uid, st.st_gid) != 0) (void)::fchown(handle, static_cast<uid_t>(-1), st.st_gid);
+        if (::fstat(handle, &now) != 0) return result;
+    }
+    result.ownerKept = now.st_uid == st.st_uid;
+    result.groupKept = now.st_gid == st.st_gid;
+    return result;
+}
+
+// Gives the new file the access control list of the file it replaces, in place of whatever the
+// folder's default ACL gave it (a file without an ACL of its own gets the plain one of its mode,
+// so that no entry it never had is added). Returns what could not be kept (nothing where the file
+// system has no ACLs).
+Lost TakeOverAcl(int handle, const Replaced& replaced) {
+    acl_t old = replaced.handle >= 0 ? ::acl_get_fd(replaced.handle) : ::acl_get_file(replaced.name.constData(), ACL_TYPE_ACCESS);
     if (!old) return (errno == ENOTSUP || errno == ENOSYS) ? Lost() : kAclLost;
     Lost lost;
     acl_t now = nullptr;
@@ -145,22 +147,30 @@ Lost TakeOverAcl(int handle, const QByteArray& replaced) {
 }
 
 // Gives the new file every extended attribute of the file it replaces (user.*, trusted.*,
-// security.*; the ACL's own attributes are TakeOverAcl's). Returns the first one that the new
-// file could not get with the same value ("" when all were kept).
-Lost TakeOverAttributes(int handle, const QByteArray& replaced) {
-    const ssize_t size = ::listxattr(replaced.constData(), nullptr, 0);
+// security.*, the file capability among them; the ACL's own attributes are TakeOverAcl's).
+// Returns the first one that the new file could not get with the same value.
+Lost TakeOverAttributes(int handle, const Replaced& replaced) {
+    const bool byHandle = replaced.handle >= 0;
+    const char* name0 = replaced.name.constData();
+    const auto list = [&](char* names, std::size_t size) {
+        return byHandle ? ::flistxattr(replaced.handle, names, size) : ::listxattr(name0, names, size);
+    };
+    const auto get = [&](const char* name, void* value, std::size_t size) {
+        return byHandle ? ::fgetxattr(replaced.handle, name, value, size) : ::getxattr(name0, name, value, size);
+    };
+    const ssize_t size = list(nullptr, 0);
     if (size <= 0) return {};
     QByteArray names(size, '\0');
-    const ssize_t got = ::listxattr(replaced.constData(), names.data(), static_cast<std::size_t>(names.size()));
+    const ssize_t got = list(names.data(), static_cast<std::size_t>(names.size()));
     if (got < 0) return {"erweiterte Attribute", "its extended attributes cannot be read"};
     for (qsizetype at = 0; at < got;) {
         const QByteArray name(names.constData() + at);
         at += name.size() + 1;
         if (name.isEmpty() || name.startsWith("system.posix_acl_")) continue;
-        const ssize_t length = ::getxattr(replaced.constData(), name.constData(), nullptr, 0);
+        const ssize_t length = get(name.constData(), nullptr, 0);
         if (length < 0) return AttributeLost(name);
         QByteArray value(length, '\0');
-        const ssize_t read = ::getxattr(replaced.constData(), name.constData(), value.data(), static_cast<std::size_t>(value.size()));
+        const ssize_t read = get(name.constData(), value.data(), static_cast<std::size_t>(value.size()));
         if (read < 0) return AttributeLost(name);
         value.truncate(read);
         if (::fsetxattr(handle, name.constData(), value.constData(), static_cast<std::size_t>(value.size()), 0) == 0) continue;
@@ -173,13 +183,13 @@ Lost TakeOverAttributes(int handle, const QByteArray& replaced) {
 }
 
 // Gives the new file the flags of chattr's A (no access times), d (no dump) and S (synchronous
-// updates) that the file it replaces has. Returns the one it could not get ("" when kept).
-Lost TakeOverFlags(int handle, const QByteArray& replaced) {
-    const int old = ::open(replaced.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// updates) that the file it replaces has. Returns the one it could not get.
+Lost TakeOverFlags(int handle, const Replaced& replaced) {
+    const int old = replaced.handle >= 0 ? replaced.handle : ::open(replaced.name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (old < 0) return {};
     int flags = 0;
     const bool known = ::ioctl(old, FS_IOC_GETFLAGS, &flags) == 0;
-    ::close(old);
+    if (old != replaced.handle) ::close(old);
     constexpr int kKept = FS_NOATIME_FL | FS_NODUMP_FL | FS_SYNC_FL;
     if (!known || (flags & kKept) == 0) return {};
     int now = 0;
@@ -194,6 +204,25 @@ Lost TakeOverFlags(int handle, const QByteArray& replaced) {
     if (flags & FS_SYNC_FL & ~now) letters += "S";
     if (letters.empty()) letters = "A";
     return {"Dateiattribut " + letters, "its file flag " + letters + " cannot be kept"};
+}
+
+// Gives the new file the permission bits of the file it replaces, its set-user-ID and
+// set-group-ID bits among them, last: the owner, the ACL and the file's bytes are in place by
+// then, and each of them may have cleared those bits. (With an ACL the group bits are its mask,
+// which the ACL has set already.) The system drops a set-group-ID bit quietly for a user who is
+// not a member of the file's group: a bit that did not stay is told.
+Lost TakeOverMode(int handle, const struct stat& st) {
+    const mode_t wanted = st.st_mode & 07777;
+    struct stat now {};
+    if (::fchmod(handle, wanted) == 0 && ::fstat(handle, &now) == 0 && (now.st_mode & 07777) == wanted) return {};
+    const mode_t missing = wanted & ~now.st_mode;
+    if (missing & S_ISUID) return {"Set-User-ID-Bit", "its set-user-ID bit cannot be kept"};
+    if (missing & S_ISGID)
+        return {"Set-Group-ID-Bit", "its set-group-ID bit cannot be kept (this user is not a member of its group " +
+                                        GroupName(st.st_gid).toStdString() + ")"};
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", static_cast<unsigned>(wanted));
+    return {std::string("Zugriffsrechte ") + octal, std::string("its mode ") + octal + " cannot be kept"};
 }
 
 // The file that a save to the name replaces: a symbolic link's target, not the link (the link
@@ -327,8 +356,9 @@ QString TemporaryNameBeside(const QString& path) {
 }
 
 // A file whose new bytes wait in a temporary file: unnamed (O_TMPFILE) where the file system has
-// such files, else under a temporary name from the start. Either way the file is locked
-// (LockTemporary) from its creation until it is in its place or dropped.
+// such files, else under a temporary name from the start. Either way the file is made so that
+// only its writer can open it (0600) and is locked (LockTemporary) from its creation until it is
+// in its place or dropped. It gets the old file's metadata only in the commit, after its bytes.
 struct DurableBatch::Staged {
     QString name;         // as given, for the messages
     QString targetPath;   // the file replaced: a symbolic link's target
@@ -336,7 +366,6 @@ struct DurableBatch::Staged {
     QByteArray folder;    // its folder
     QByteArray named;     // the temporary file's name, once it has one
     int handle = -1;
-    bool replacing = false;
     std::optional<FileAsRead> read;  // what the file must still hold when it is replaced
 
     // Closes the temporary file and removes its name: the file stays as it was.
@@ -365,8 +394,11 @@ void DurableBatch::Stage(const QString& name, const std::string& bytes, const Fi
     file.targetPath = path;
     file.target = Native(path);
     file.folder = Native(FolderOf(path));
+    // Nobody but this process can open the new file while it is written: 0600 from its creation,
+    // whatever the umask; the old file's mode comes with the rest of its metadata in the commit.
+    constexpr mode_t kWriterOnly = 0600;
 #ifdef O_TMPFILE
-    file.handle = ::open(file.folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    file.handle = ::open(file.folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kWriterOnly);
     if (file.handle >= 0 && !LockTemporary(file.handle, QByteArray())) {
         ::close(file.handle);
         file.handle = -1;
@@ -375,7 +407,7 @@ void DurableBatch::Stage(const QString& name, const std::string& bytes, const Fi
     if (file.handle < 0) {
         for (int attempt = 0; attempt < 100 && file.handle < 0; ++attempt) {
             file.named = Native(TemporaryNameBeside(path));
-            file.handle = ::open(file.named.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+            file.handle = ::open(file.named.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, kWriterOnly);
             if (file.handle < 0 && errno != EEXIST) break;
             // A clean-up that took the new name before its lock removes it: another name is made.
             if (file.handle >= 0 && !LockTemporary(file.handle, file.named)) {
@@ -388,30 +420,16 @@ void DurableBatch::Stage(const QString& name, const std::string& bytes, const Fi
             throw FileCreateError(FileNameText(name), std::strerror(errno));
         }
     }
-    const auto fail = [&](const AppError& error) {
-        file.Drop();
-        throw error;
-    };
-    struct stat old {};
-    file.replacing = ::stat(file.target.constData(), &old) == 0;
-    if (file.replacing) {
-        const Ownership kept = TakeOverOwnerAndMode(file.handle, old);
-        if (!kept.ownerKept || !kept.groupKept)
-            fail(OwnershipNotKeptError(FileNameText(name), kept.ownerKept ? std::string() : UserName(kept.owner).toStdString(),
-                                       kept.groupKept ? std::string() : GroupName(kept.group).toStdString()));
-        for (const Lost& lost : {TakeOverAcl(file.handle, file.target), TakeOverAttributes(file.handle, file.target),
-                                 TakeOverFlags(file.handle, file.target)})
-            if (!lost.empty()) fail(AttributeNotKeptError(FileNameText(name), lost.what, lost.why));
-        // With an ACL the group bits are its mask, which the ACL has set already; the other bits
-        // (set-user-ID, set-group-ID, sticky) once more, as the ACL may have left them out.
-        (void)::fchmod(file.handle, old.st_mode & 07777);
-    }
     const char* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
         const ssize_t written = ::write(file.handle, data, left);
         if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) fail(FileCreateError(FileNameText(name), written < 0 ? std::strerror(errno) : ""));
+        if (written <= 0) {
+            const std::string why = written < 0 ? std::strerror(errno) : "";
+            file.Drop();
+            throw FileCreateError(FileNameText(name), why);
+        }
         data += written;
         left -= static_cast<std::size_t>(written);
     }
@@ -421,17 +439,9 @@ void DurableBatch::Stage(const QString& name, const std::string& bytes, const Fi
 
 namespace {
 
-// Whether the name still leads to the file that was read, holding the bytes read: asked right
-// before a replacement is put in its place.
-bool StillAsRead(const QByteArray& target, const FileAsRead& read) {
-    const int handle = ::open(target.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (handle < 0) return false;
-    struct Closer {
-        int handle;
-        ~Closer() { ::close(handle); }
-    } closer{handle};
-    struct stat st {};
-    if (::fstat(handle, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+// Whether the opened file is the one that was read and still holds the bytes read.
+bool StillAsRead(int handle, const struct stat& st, const FileAsRead& read) {
+    if (!S_ISREG(st.st_mode)) return false;
     if (read.identity.Known() && (static_cast<unsigned long long>(st.st_dev) != read.identity.device ||
                                   static_cast<unsigned long long>(st.st_ino) != read.identity.inode))
         return false;
@@ -439,7 +449,7 @@ bool StillAsRead(const QByteArray& target, const FileAsRead& read) {
     std::string now(read.bytes.size() + 1, '\0');
     std::size_t have = 0;
     for (;;) {
-        const ssize_t got = ::read(handle, now.data() + have, now.size() - have);
+        const ssize_t got = ::pread(handle, now.data() + have, now.size() - have, static_cast<off_t>(have));
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return false;
         if (got == 0) break;
@@ -450,74 +460,184 @@ bool StillAsRead(const QByteArray& target, const FileAsRead& read) {
     return now == read.bytes;
 }
 
+bool SameInode(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// How long a replacement waits for another one of the same file to finish before it gives up.
+constexpr auto kLockPatience = std::chrono::seconds(60);
+
+// Takes the lock that every replacement by this program holds on the file it replaces, from its
+// check through its rename (flock: a lock of the whole system, whatever process, thread or PID
+// namespace holds it, let go when its holder closes the file or ends however it ends). Another
+// replacement holds it for a moment only; a program that keeps it longer is waited for up to
+// kLockPatience. False when the wait ran out.
+bool LockReplaced(int handle) {
+    auto pause = std::chrono::microseconds(200);
+    const auto deadline = std::chrono::steady_clock::now() + kLockPatience;
+    while (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK && errno != EINTR) return true;  // a file system without locks: nothing to wait for
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(pause);
+        pause = std::min(pause * 2, std::chrono::microseconds(20000));
+    }
+    return true;
+}
+
+// A descriptor that closes itself.
+struct Descriptor {
+    int handle = -1;
+    Descriptor() = default;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() { Reset(); }
+    void Reset(int to = -1) {
+        if (handle >= 0) ::close(handle);
+        handle = to;
+    }
+};
+
 }  // namespace
+
+// Puts one staged file, its bytes already durable, in its place as one step against every other
+// replacement by this program: with the lock on the file the name leads to (LockReplaced), it
+// checks that this is still the file read with the bytes read, gives the new file that file's
+// owner, ACL, attributes, flags and mode as they are now, and renames it over; the new file is
+// locked as long as this runs, so that no other run replaces it before it is seen in its place.
+// Returns the error, none where the name now leads to the new file. The folder to sync goes to
+// `folders`.
+std::exception_ptr DurableBatch::Replace(Staged& file, std::vector<QByteArray>& folders) {
+    const std::string shown = FileNameText(file.name);
+    const auto failed = [&](int why) {
+        file.Drop();
+        return std::make_exception_ptr(FileCreateError(shown, std::strerror(why)));
+    };
+    const auto changed = [&] {
+        file.Drop();
+        return std::make_exception_ptr(FileChangedError(shown));
+    };
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.handle);
+    Descriptor old;
+    struct stat st {};
+    // A signal that ends the process waits until the file is in its place or left as it was, so
+    // that it leaves no temporary name behind; not while the lock is waited for.
+    std::optional<EndingSignalsHeld> held;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == 100) return failed(EAGAIN);
+        held.reset();
+        old.Reset(::open(file.target.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        if (old.handle < 0) {
+            const int why = errno;
+            // A file read and since removed (or made a link) was changed by another program.
+            if (file.read && (why == ENOENT || why == ELOOP)) return changed();
+            held.emplace();
+            if (why == ENOENT && file.named.isEmpty()) {
+                // A new file: its name is linked to the finished file directly, and only where
+                // nothing has taken the name meanwhile (then that file is replaced as any other).
+                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, file.target.constData(), AT_SYMLINK_FOLLOW) == 0) break;
+                if (errno == EEXIST) continue;
+                return failed(errno);
+            }
+            if (why == ENOENT && !file.named.isEmpty()) {
+                // A new file under a temporary name from the start: renamed into place.
+                if (::rename(file.named.constData(), file.target.constData()) != 0) return failed(errno);
+                file.named.clear();
+                break;
+            }
+            // A file that this user may replace but not read (no lock, no check: nothing was read
+            // of it) keeps what can be read of its metadata by its name.
+            if (why != EACCES || file.read) return failed(why);
+        } else if (!LockReplaced(old.handle)) {
+            file.Drop();
+            return std::make_exception_ptr(FileCreateError(shown, "it is locked by another program"));
+        }
+        if (!held) held.emplace();
+        // While this waited for the lock, another run may have put a new file in the name's
+        // place: the lock counts only for the file the name still leads to.
+        struct stat named {};
+        if (::lstat(file.target.constData(), &named) != 0) {
+            if (errno == ENOENT) {
+                if (file.read) return changed();
+                continue;
+            }
+            return failed(errno);
+        }
+        if (old.handle >= 0 && (::fstat(old.handle, &st) != 0 || !SameInode(st, named))) continue;
+        if (old.handle < 0) st = named;
+        if (file.read && !StillAsRead(old.handle, st, *file.read)) return changed();
+        if (beforeReplaceHook) beforeReplaceHook();
+        // The metadata the old file has now, after the new file's bytes (a write clears the
+        // set-ID bits and the file capability).
+        const Replaced replaced{old.handle, file.target};
+        const Ownership kept = TakeOverOwner(file.handle, st);
+        if (!kept.ownerKept || !kept.groupKept) {
+            file.Drop();
+            return std::make_exception_ptr(OwnershipNotKeptError(shown, kept.ownerKept ? std::string() : UserName(st.st_uid).toStdString(),
+                                                                 kept.groupKept ? std::string() : GroupName(st.st_gid).toStdString()));
+        }
+        for (const Lost& lost : {TakeOverAcl(file.handle, replaced), TakeOverAttributes(file.handle, replaced),
+                                 TakeOverFlags(file.handle, replaced), TakeOverMode(file.handle, st)}) {
+            if (!lost.empty()) {
+                file.Drop();
+                return std::make_exception_ptr(AttributeNotKeptError(shown, lost.what, lost.why));
+            }
+        }
+        if (file.named.isEmpty()) {
+            for (int tries = 0; tries < 100 && file.named.isEmpty(); ++tries) {
+                file.named = Native(TemporaryNameBeside(file.targetPath));
+                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, file.named.constData(), AT_SYMLINK_FOLLOW) == 0) break;
+                const int why = errno;
+                file.named.clear();
+                if (why != EEXIST) return failed(why);
+            }
+            if (file.named.isEmpty()) return failed(EEXIST);
+        }
+        if (::rename(file.named.constData(), file.target.constData()) != 0) return failed(errno);
+        file.named.clear();
+        // A mode or owner given to the old file between the look above and the rename (by a
+        // program that takes no lock) is given to the new one as well.
+        struct stat after {};
+        if (old.handle >= 0 && ::fstat(old.handle, &after) == 0 &&
+            (after.st_mode != st.st_mode || after.st_uid != st.st_uid || after.st_gid != st.st_gid)) {
+            (void)TakeOverOwner(file.handle, after);
+            (void)TakeOverMode(file.handle, after);
+        }
+        break;
+    }
+    // The name leads to the new file: it holds this run's bytes (they were synced before), and
+    // no other run of this program can have replaced it, as this one holds its lock.
+    struct stat made {}, named {};
+    const bool inPlace = ::fstat(file.handle, &made) == 0 && ::lstat(file.target.constData(), &named) == 0 && SameInode(made, named);
+    ::close(file.handle);
+    file.handle = -1;
+    folders.push_back(file.folder);
+    if (!inPlace) return std::make_exception_ptr(FileChangedError(shown));
+    return {};
+}
 
 std::vector<std::exception_ptr> DurableBatch::Commit() {
     std::vector<Staged> files = std::move(staged_);
     staged_.clear();
     bytes_ = 0;
     std::vector<std::exception_ptr> outcome(files.size());
-    const auto fail = [&](std::size_t i) {
-        const int why = errno;
-        files[i].Drop();
-        outcome[i] = std::make_exception_ptr(FileCreateError(FileNameText(files[i].name), std::strerror(why)));
-    };
     // One wait for the disk: the writeback of every file is started first, so that the
     // fdatasync of the first file waits for the data of all of them and the journal commit that
     // it forces carries every file's allocation; the later ones find their data on the disk.
     // (Measured against syncfs, which also waits for every other program's data on the file
-    // system: docs/performance.md.)
+    // system: docs/performance.md.) The metadata given afterwards is journaled before the rename
+    // that follows it, so the folder's sync below makes both durable.
     if (files.size() > 1) {
         for (Staged& file : files) (void)::sync_file_range(file.handle, 0, 0, SYNC_FILE_RANGE_WRITE);
     }
-    for (std::size_t i = 0; i < files.size(); ++i)
-        if (::fdatasync(files[i].handle) != 0) fail(i);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (::fdatasync(files[i].handle) != 0) {
+            const int why = errno;
+            files[i].Drop();
+            outcome[i] = std::make_exception_ptr(FileCreateError(FileNameText(files[i].name), std::strerror(why)));
+        }
+    }
 
     std::vector<QByteArray> folders;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        Staged& file = files[i];
-        if (file.handle < 0) continue;
-        const EndingSignalsHeld held;
-        // Another program's change since the read is never overwritten: the file must still be
-        // the one read, with its bytes, right before the new one takes its place.
-        if (file.read && !StillAsRead(file.target, *file.read)) {
-            file.Drop();
-            outcome[i] = std::make_exception_ptr(FileChangedError(FileNameText(file.name)));
-            continue;
-        }
-        if (beforeReplaceHook) beforeReplaceHook();
-        if (file.named.isEmpty()) {
-            // A new name is linked to the finished file directly; an existing one is replaced by
-            // a rename from a temporary name.
-            const QByteArray self = "/proc/self/fd/" + QByteArray::number(file.handle);
-            if (!file.replacing && !file.read &&
-                ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, file.target.constData(), AT_SYMLINK_FOLLOW) == 0) {
-                ::close(file.handle);
-                file.handle = -1;
-                folders.push_back(file.folder);
-                continue;
-            }
-            for (int attempt = 0; attempt < 100; ++attempt) {
-                file.named = Native(TemporaryNameBeside(file.targetPath));
-                if (::linkat(AT_FDCWD, self.constData(), AT_FDCWD, file.named.constData(), AT_SYMLINK_FOLLOW) == 0) break;
-                const bool taken = errno == EEXIST;
-                file.named.clear();
-                if (!taken) break;
-            }
-            if (file.named.isEmpty()) {
-                fail(i);
-                continue;
-            }
-        }
-        // The temporary file stays open, and so locked, until it is in its place.
-        if (::rename(file.named.constData(), file.target.constData()) != 0) {
-            fail(i);
-            continue;
-        }
-        file.named.clear();
-        ::close(file.handle);
-        file.handle = -1;
-        folders.push_back(file.folder);
+        if (files[i].handle >= 0) outcome[i] = Replace(files[i], folders);
     }
     // The renames made durable: each folder synced once. A file system that cannot sync a folder
     // (some network file systems) has the renames as durable as it makes them.
@@ -792,6 +912,9 @@ QString WriteProblem(const QString& path) {
     const gid_t newGroup = (folder.st_mode & S_ISGID) ? folder.st_gid : ::getegid();
     if (file.st_gid != newGroup && !MayTakeGroup(file.st_gid))
         return QStringLiteral("its group %1 cannot be kept (this user is not a member of it)").arg(GroupName(file.st_gid));
+    // The system drops the set-group-ID bit that a user who is not a member of the group gives.
+    if ((file.st_mode & S_ISGID) && ::geteuid() != 0 && !MayTakeGroup(file.st_gid))
+        return QStringLiteral("its set-group-ID bit cannot be kept (this user is not a member of its group %1)").arg(GroupName(file.st_gid));
     return {};
 #else
     const QFileInfo file(path);

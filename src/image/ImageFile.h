@@ -126,6 +126,7 @@ public:
 
 private:
     struct Staged;
+    static std::exception_ptr Replace(Staged& file, std::vector<QByteArray>& folders);
     std::vector<Staged> staged_;
     std::size_t bytes_ = 0;
 };

@@ -25,7 +25,7 @@ import subprocess
 import sys
 import tempfile
 
-SWITCHES = ["Wassertemperatur runden", "Oeltemperatur runden", "Ladedruck runden"]
+SWITCHES = ["Oeltemperatur runden", "Ladedruck runden", "Ladelufttemperatur runden"]
 
 
 def wanted_state(run):
@@ -36,14 +36,21 @@ def settings_text(state):
     return "Page 1\n" + "".join(f"  {name}: {value}\n" for name, value in state.items())
 
 
-def shown_state(tool, path):
-    out = subprocess.run([tool, "show", path], capture_output=True, text=True, check=True).stdout
-    state = {}
+def shown_states(tool, paths):
+    """Each file's switches as one run of show lists them (a listing of several files begins each
+    file's part with a comment line that names it)."""
+    out = subprocess.run([tool, "show", "--"] + paths, capture_output=True, text=True, check=True).stdout
+    states, state = {}, None
     for line in out.splitlines():
+        if line.startswith("# ") and len(paths) > 1:
+            state = states.setdefault(line[2:], {})
+            continue
+        if state is None:
+            state = states.setdefault(paths[0], {})
         name, _, value = line.strip().partition(": ")
         if name in SWITCHES:
             state[name] = value
-    return state
+    return states
 
 
 def key(state):
@@ -72,7 +79,7 @@ def main():
                 path = os.path.join(root, f"u{i:03}.eep")
                 shutil.copyfile(os.path.join(args.examples, "typical.eep"), path)
                 files.append(path)
-            original = shown_state(args.tool, files[0])
+            original = shown_states(args.tool, files[:1])[files[0]]
             runs = []
             for run in range(args.runs):
                 settings = os.path.join(root, f"run{run}.settings")
@@ -103,6 +110,7 @@ def main():
                         writes[report["file"]].append((key(read), key(wanted_state(run)), run))
                 if status != (2 if changed_meanwhile else 0):
                     broken.append(f"trial {trial} run {run}: exit status {status}: {err.strip()[:300]}")
+            finals = shown_states(args.tool, files)
             for f in files:
                 state = key(original)
                 left = list(writes[f])
@@ -112,7 +120,7 @@ def main():
                         break
                     left.remove(following[0])
                     state = following[0][1]
-                final = key(shown_state(args.tool, f))
+                final = key(finals[f])
                 if left or state != final:
                     broken.append(f"trial {trial}: {os.path.basename(f)}: writes {writes[f]} do not lead from "
                                   f"{key(original)} to {final}")

@@ -404,20 +404,19 @@ int ApplyPart(const ApplyRequest& request, const WantedState& state, const std::
         for (Pending& file : pending) {
             if (!file.waiting) continue;
             file.waiting = false;
-            // Success is the file holding the bytes the editor meant to write.
-            const bool saved = !outcome[file.staged];
-            if (!saved && ChangedMeanwhile(outcome[file.staged])) {
+            // Success is the file's name leading to the new file, with the bytes the editor meant
+            // to write, at the end of the commit (which no other run of this program can take
+            // from it before then).
+            const std::exception_ptr& error = outcome[file.staged];
+            if (ChangedMeanwhile(error)) {
                 file.report.verdict = "changed meanwhile";
                 file.report.error = string(kChangedMeanwhile);
                 file.status = 2;
-                continue;
-            }
-            const ImageBytes now = saved ? ReadImageBytes(file.path) : ImageBytes();
-            if (!saved || !now.ok || now.bytes != file.result)
-                failed(file, "cannot write", "the editor could not write it" + (saved ? string() : CauseOf(outcome[file.staged])) +
-                                                 (saved ? "; the file does not hold what was written" : "; it is left as it was"));
-            else
+            } else if (error) {
+                failed(file, "cannot write", "the editor could not write it" + CauseOf(error) + "; it is left as it was");
+            } else {
                 written(file);
+            }
         }
         emitReady();
     };
