@@ -16,9 +16,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <atomic>
 #include <map>
+#include <thread>
 #include <string>
 
+#include "image/ImageFile.h"
 #include "support/TempImage.h"
 #include "tools/Spawn.h"
 
@@ -279,6 +282,24 @@ TEST_F(ConcurrentRuns, ANamedTemporaryIsTheWritersAloneFromItsCreation) {
         EXPECT_EQ(Metadata(file).substr(0, 9), "mode 0600");
     }
     EXPECT_EQ(ValueOf(file, "Ladedruck runden"), "OFF");
+}
+
+// The editor's Save waits for a run that is between its check and its rename, and is then made
+// over the run's file: it is never put in place in that moment only to be overwritten unseen.
+TEST_F(ConcurrentRuns, TheEditorsSaveWaitsForARunBetweenItsCheckAndItsRename) {
+    const QString file = dir_.Write("e.eep", ExampleBytes("typical.eep"));
+    const pid_t run = qbtest::StartEep({"set", file, "Ladedruck runden=ON"}, Path("out"), QString(), {"QUILLBROOK_EEP_STOP_BEFORE_RENAME=1"});
+    ASSERT_TRUE(qbtest::StoppedWithin(run));
+    std::atomic<bool> saved{false};
+    std::thread save([&] {
+        qb::WriteImageLines(file, qb::SplitImageText(ExampleBytes("changed-on-save.eep")));
+        saved = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_FALSE(saved) << "the Save went between the run's check and its rename";
+    EXPECT_EQ(qbtest::ContinueToTheEnd(run), 0) << Out("out");
+    save.join();
+    EXPECT_EQ(qbtest::ReadBytes(file), qb::JoinImageLines(qb::SplitImageText(ExampleBytes("changed-on-save.eep"))));
 }
 
 }  // namespace
