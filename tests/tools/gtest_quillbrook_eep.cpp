@@ -674,6 +674,8 @@ TEST_F(EepTool, SettingsListsSeveralImagesOnlyAsShowPrintsThem) {
         {"the same as JSON", severalJson, "s: lists 2 images"},
         {"show of two good files", severalGood, "s: lists 2 images"},
         {"a page title twice", "Page 1\n  CAN Dongle: ON\nPage 1\n  Multifunktionslenkrad: OFF\n", ""},
+        // Only a comment over the first page heads a listing.
+        {"a comment over each page", "# one\nPage 1\n  CAN Dongle: ON\n\n# two\nCAN Dongle\n  CAN ID 43A: ON\n", ""},
         {"comments that hold : refused: ", "# old.eep: refused: no\n# new.eep: refused: no\nPage 1\n  CAN Dongle: ON\n", ""},
         {"a format that is a string", R"({"format": "9", "pages": [{"settings": [{"name": "CAN Dongle", "value": "ON"}]}]})",
          "s: not JSON as show --json prints it: its \"format\" is not the number 1"},
