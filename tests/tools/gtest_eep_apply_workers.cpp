@@ -188,19 +188,34 @@ TEST_F(ApplyWorkers, SeveralWorkersDoWhatOneDoes) {
 }
 
 // A file named twice, and once more through a link, is written once: apply reads it again only
-// after its first write is on the disk, and then finds it unchanged.
+// after its first write is on the disk, and then finds it unchanged. With two workers all names
+// of the file go to one of them, also where its second name is exactly the first file of the
+// second worker's part (img000 img001 img000 img002 split in two).
 TEST_F(ApplyWorkers, AFileNamedAgainIsReadAfterItsWrite) {
     const QString link = dir_.Path("images/link.eep");
     ASSERT_EQ(::symlink("img000.eep", QFile::encodeName(link).constData()), 0);
-    const int status = Wait(Start({"apply", "-j", "1", settings_, files_[0], link, files_[0]}, "out.txt", "err.txt"));
-    EXPECT_EQ(status, 0) << qbtest::ReadBytes(dir_.Path("err.txt"));
-    const QString out = QString::fromStdString(qbtest::ReadBytes(dir_.Path("out.txt")));
-    QStringList verdicts;  // the report's verdicts, without the changes
-    for (const QString& line : out.split('\n'))
-        if (line.endsWith(QLatin1String("unchanged")) || line.contains(QLatin1String(": written (")))
-            verdicts << line.mid(line.lastIndexOf(':'));
-    EXPECT_EQ(verdicts.join('|').toStdString(), ": written (10 changes)|: unchanged|: unchanged") << out.toStdString();
-    EXPECT_EQ(qbtest::ReadBytes(files_[0]), new_);
+    const QString written = QStringLiteral(": written (10 changes)");
+    const struct {
+        const char* workers;
+        QStringList files;
+        QStringList verdicts;  // the report's, without the changes
+    } runs[] = {
+        {"1", {files_[0], link, files_[0]}, {written, ": unchanged", ": unchanged"}},
+        {"2", {files_[0], files_[1], files_[0], files_[2]}, {written, written, ": unchanged", written}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(std::string("-j ") + run.workers + " " + run.files.join(' ').toStdString());
+        for (int i = 0; i < 3; ++i) dir_.Write(QDir(dir_.Root()).relativeFilePath(files_[i]), old_);
+        const int status = Wait(Start(QStringList{"apply", "-j", run.workers, settings_} + run.files, "out.txt", "err.txt"));
+        EXPECT_EQ(status, 0) << qbtest::ReadBytes(dir_.Path("err.txt"));
+        const QString out = QString::fromStdString(qbtest::ReadBytes(dir_.Path("out.txt")));
+        QStringList verdicts;
+        for (const QString& line : out.split('\n'))
+            if (line.endsWith(QLatin1String("unchanged")) || line.contains(QLatin1String(": written (")))
+                verdicts << line.mid(line.lastIndexOf(':'));
+        EXPECT_EQ(verdicts.join('|').toStdString(), run.verdicts.join('|').toStdString()) << out.toStdString();
+        EXPECT_EQ(qbtest::ReadBytes(files_[0]), new_);
+    }
 }
 
 // SIGTERM to the program: both workers end between two files (a replacement is never cut between
