@@ -1,7 +1,7 @@
 // quillbrook-eep apply with several workers: the same bytes, report and exit status as one; and
 // killed part-way over many files, as a service manager's SIGTERM or an out-of-memory kill of
-// the whole process group ends it: every file holds its old or its new bytes, and no temporary
-// file is left in the folder.
+// the whole process group ends it: every file holds its old or its new bytes, and nothing but
+// what the next run's clean-up removes is left in the folder.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -122,6 +122,23 @@ protected:
         return left;
     }
 
+    // After a SIGKILL: whatever is left in images/ beside the images is the finished file of a
+    // replacement killed between its link and its rename (no program can hold a SIGKILL back), under
+    // a temporary name of its image with the new bytes; the next run's clean-up removes it, and
+    // the folder then holds the images alone, every one with its new bytes.
+    void ExpectOnlyTemporariesTheNextRunRemoves() {
+        const QRegularExpression temporary(QStringLiteral("^img\\d{3}\\.eep\\.~\\d+\\.[A-Za-z0-9]{10}$"));
+        for (const QString& name :
+             QDir(dir_.Path("images")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            if (!names_.contains(name)) {
+                EXPECT_TRUE(temporary.match(name).hasMatch()) << name.toStdString();
+                EXPECT_EQ(qbtest::ReadBytes(dir_.Path("images/" + name)), new_) << name.toStdString();
+            }
+        EXPECT_EQ(Wait(Start(QStringList{"apply", "-q", "-j", "2", settings_} + files_)), 0);
+        EXPECT_EQ(NewOnes(), kFiles);
+        EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString());
+    }
+
     // Every file holds its old or its new bytes; how many hold the new ones.
     int NewOnes() {
         int changed = 0;
@@ -239,15 +256,7 @@ TEST_F(ApplyWorkers, BySigkillToTheWholeGroup) {
     const int changed = NewOnes();
     EXPECT_GT(changed, 0);
     EXPECT_LT(changed, kFiles) << "the run was not killed part-way";
-    const QRegularExpression temporary(QStringLiteral("^img\\d{3}\\.eep\\.~\\d+\\.[A-Za-z0-9]{10}$"));
-    for (const QString& name : QDir(dir_.Path("images")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        if (!names_.contains(name)) {
-            EXPECT_TRUE(temporary.match(name).hasMatch()) << name.toStdString();
-            EXPECT_EQ(qbtest::ReadBytes(dir_.Path("images/" + name)), new_) << name.toStdString();
-        }
-    EXPECT_EQ(Wait(Start(QStringList{"apply", "-q", "-j", "2", settings_} + files_)), 0);
-    EXPECT_EQ(NewOnes(), kFiles);
-    EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString());
+    ExpectOnlyTemporariesTheNextRunRemoves();
 }
 
 // The files that the report (text) in the log says were written.
@@ -283,7 +292,8 @@ TEST_F(ApplyWorkers, BySighupToTheProgramEveryWrittenFileIsReported) {
 }
 
 // SIGKILL to the program alone: its workers end with it; nothing of the run outlives it, every
-// file holds its old or its new bytes, and no temporary file is left.
+// file holds its old or its new bytes, and what a replacement killed between its link and its
+// rename left goes with the next run.
 TEST_F(ApplyWorkers, WorkersStopWhenTheProgramIsKilled) {
     pid_t group = -1;
     EXPECT_EQ(ApplyAndKill(SIGKILL, false, &group), 128 + SIGKILL);
@@ -292,7 +302,7 @@ TEST_F(ApplyWorkers, WorkersStopWhenTheProgramIsKilled) {
     const int changed = NewOnes();
     EXPECT_GT(changed, 0);
     EXPECT_LT(changed, kFiles) << "the workers went on after their program was killed";
-    EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString());
+    ExpectOnlyTemporariesTheNextRunRemoves();
 }
 
 // Whether the program has stopped itself before its commit (QUILLBROOK_EEP_STOP_BEFORE_COMMIT)
