@@ -391,6 +391,38 @@ TEST_F(ApplyWorkers, SetLeavesAFileChangedSinceItsReadAsItIs) {
     }
 }
 
+// A SIGHUP that the run was started to ignore (nohup) stays ignored, also while a batch waits for
+// its commit: apply writes every file (more than one batch's worth) and set its file, exit 0.
+// The run stops itself before each commit (a switch for this test); the SIGHUP comes at the
+// first of them.
+TEST_F(ApplyWorkers, ASighupTheRunWasStartedToIgnoreStaysIgnored) {
+    const QStringList files = files_.mid(0, 40);
+    const QStringList runs[] = {QStringList{"apply", "-q", "-j", "1", settings_} + files,
+                                QStringList{"set", files_[40], "Oeltemperatur runden=ON"}};
+    for (const QStringList& arguments : runs) {
+        SCOPED_TRACE(arguments.first().toStdString());
+        struct sigaction ignore {}, before {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGHUP, &ignore, &before);
+        ::setenv("QUILLBROOK_EEP_STOP_BEFORE_COMMIT", "1", 1);
+        const pid_t pid = Start(arguments);
+        ::unsetenv("QUILLBROOK_EEP_STOP_BEFORE_COMMIT");
+        ::sigaction(SIGHUP, &before, nullptr);
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the run did not stop before its commit";
+        ::kill(pid, SIGHUP);
+        do {
+            ::kill(pid, SIGCONT);
+        } while (::waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status));
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << qbtest::ReadBytes(dir_.Path("log.txt"));
+    }
+    for (const QString& file : files) EXPECT_EQ(qbtest::ReadBytes(file), new_) << file.toStdString();
+    EXPECT_NE(qbtest::ReadBytes(files_[40]), old_) << "set did not write its file";
+}
+
 }  // namespace
 
 #else
