@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "image/ImageFile.h"
 #include "support/TempImage.h"
 
 extern char** environ;
@@ -421,6 +422,30 @@ TEST_F(ApplyWorkers, ASighupTheRunWasStartedToIgnoreStaysIgnored) {
     }
     for (const QString& file : files) EXPECT_EQ(qbtest::ReadBytes(file), new_) << file.toStdString();
     EXPECT_NE(qbtest::ReadBytes(files_[40]), old_) << "set did not write its file";
+}
+
+// The clean-up before a run never removes a user's file whose name only looks like a temporary
+// one: beside a file of every length of name, one named as the file's temporary would be
+// ("NAME.~1234." and ten letters, NAME shortened as a temporary's is where the whole would pass
+// the 255 bytes of a name) but without a temporary's check letters stays as it is, while what a
+// killed run left beside the same file goes.
+TEST_F(ApplyWorkers, TheCleanUpKeepsAUsersFileThatOnlyLooksLikeATemporary) {
+    constexpr int kNameMax = 255;
+    const QString tail = QStringLiteral(".~1234.backup0001");
+    ASSERT_TRUE(QDir(dir_.Root()).mkdir("lengths"));
+    QStringList files, users, left;
+    for (int length = 1; length <= kNameMax; ++length) {
+        const QString name = (QStringLiteral("%1").arg(length, 3, 10, QLatin1Char('0')) + QString(kNameMax, 'n')).left(length);
+        files << dir_.Write("lengths/" + name, old_);
+        users << dir_.Write("lengths/" + name.left(kNameMax - tail.size()) + tail, "precious");
+        const QString temporary = qb::TemporaryNameBeside(files.back());
+        ASSERT_FALSE(QFileInfo::exists(temporary));
+        left << dir_.Write(QDir(dir_.Root()).relativeFilePath(temporary), new_);
+    }
+    EXPECT_EQ(Wait(Start(QStringList{"apply", "-q", settings_} + files)), 0) << qbtest::ReadBytes(dir_.Path("log.txt"));
+    for (const QString& user : users) EXPECT_EQ(qbtest::ReadBytes(user), "precious") << user.toStdString();
+    for (const QString& temporary : left) EXPECT_FALSE(QFileInfo::exists(temporary)) << temporary.toStdString();
+    for (const QString& file : files) EXPECT_EQ(qbtest::ReadBytes(file), new_) << file.toStdString();
 }
 
 }  // namespace
