@@ -763,6 +763,8 @@ TEST_F(EepTool, DifferentNamesAreShownDifferentlyAndMapBackToTheirBytes) {
     EXPECT_EQ(shownText[6], "n\\xC2\\x85.eep");
     EXPECT_EQ(shownText[8], "n\\x9F.eep");
     EXPECT_EQ(shownText[9], "n\\xC2\\x9F.eep");
+    // By their bytes: the temporary folder cannot remove a name that is no UTF-8 itself.
+    for (const std::string& name : names) std::remove((folder + name).c_str());
 }
 #endif
 
