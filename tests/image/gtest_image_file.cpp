@@ -252,9 +252,11 @@ TEST(ImageFilePaths, ANameThatIsNoUtf8MeansItsFile) {
     qbtest::TempFolder dir;
     const std::string folder = FileNameBytes(dir.Root()).toStdString();
     // Latin-1 "Größe", a cut UTF-8 character, a stray continuation byte, an encoded surrogate, an
-    // overlong "/", and a valid "ü" and emoji around them.
+    // overlong "/", a valid "ü" and emoji around them, and the byte and the C1 control (U+009F)
+    // at the top of the C1 range.
     for (const std::string leaf : {"Gr\xFC\xDF" "e.eep", "a\xC3.eep", "\x80\xFF.eep", "\xED\xA0\x80.eep",
-                                   "\xC0\xAF.eep", "\xC3\xBC\xF0\x9F\x98\x80\xF0\x90\x82\x80\xFC.eep"}) {
+                                   "\xC0\xAF.eep", "\xC3\xBC\xF0\x9F\x98\x80\xF0\x90\x82\x80\xFC.eep", "n\x9F.eep",
+                                   "n\xC2\x9F.eep"}) {
         const std::string bytes = folder + "/" + leaf;
         const QString name = FileNameFromBytes(bytes);
         EXPECT_EQ(FileNameBytes(name).toStdString(), bytes);
@@ -273,5 +275,7 @@ TEST(ImageFilePaths, ANameThatIsNoUtf8MeansItsFile) {
     EXPECT_EQ(FileNameFromBytes("Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80"), QString::fromUtf8("Grüße 😀"));
     EXPECT_EQ(ShownFileName(FileNameFromBytes("Gr\xFC\xDF" "e-\xC3\xBC.eep")), "Gr\\xFC\\xDFe-\xC3\xBC.eep");
     EXPECT_EQ(ShownFileName(FileNameFromBytes("\xF0\x9F\x98\x80\xED\xB2\x80")), "\xF0\x9F\x98\x80\\xED\\xB2\\x80");
+    EXPECT_EQ(ShownFileName(FileNameFromBytes("n\x9F.eep")), "n\\x9F.eep");
+    EXPECT_EQ(ShownFileName(FileNameFromBytes("n\xC2\x9F.eep")), "n\xC2\x9F.eep");
 }
 #endif

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QScrollBar>
@@ -320,6 +321,8 @@ private slots:
     void stepsBackToTheOpenAndForwardToTheEnd();
     void theEditMenu();
     void keysInAGreetingLine();
+    void aGreetingLineIsOneStepWhenAnotherWindowTakesTheFocusForAMoment_data();
+    void aGreetingLineIsOneStepWhenAnotherWindowTakesTheFocusForAMoment();
 };
 
 void TestUndoRedo::stepsBackToTheOpenAndForwardToTheEnd_data() {
@@ -514,6 +517,46 @@ void TestUndoRedo::keysInAGreetingLine() {
     QVERIFY2(Describe(f) == typed, qPrintable(Difference(Describe(f), typed)));
     QTest::keyClick(line, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(Describe(f), typed);
+}
+
+// The text typed into a greeting line is one step, also where another window takes the focus
+// between two keys and gives it back: a message box of the editor's, or another application
+// (the editor's window is then active no more).
+void TestUndoRedo::aGreetingLineIsOneStepWhenAnotherWindowTakesTheFocusForAMoment_data() {
+    QTest::addColumn<bool>("messageBox");
+    QTest::newRow("a message box") << true;
+    QTest::newRow("another application") << false;
+}
+
+void TestUndoRedo::aGreetingLineIsOneStepWhenAnotherWindowTakesTheFocusForAMoment() {
+    QFETCH(bool, messageBox);
+    Window w(FormFixture::ImageLines(kFullRecord0, Hex("HALLO 12") + Hex("FAHRER  "), CanRows(2), qbtest::kRecord3Digits), 1);
+    TF_Tavrin& f = w.f;
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QLineEdit* line = f.Page2->Edit29;
+    w.Front(line);
+    const Described opened = Describe(f);
+    QTest::mouseClick(line, Qt::LeftButton);
+    QTest::keyClick(line, Qt::Key_Backspace);
+    if (messageBox) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillbrook"), QStringLiteral("Hinweis"), QMessageBox::Ok, &f);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        QVERIFY(box.isAncestorOf(QApplication::focusWidget()));
+    } else {
+        QApplication::setActiveWindow(nullptr);
+        QCOMPARE(QApplication::focusWidget(), nullptr);
+    }
+    QApplication::setActiveWindow(&f);
+    QVERIFY(QTest::qWaitForWindowActive(&f));
+    QCOMPARE(QApplication::focusWidget(), line);
+    QTest::keyClicks(line, QStringLiteral("x"));
+    QCOMPARE(line->text(), QStringLiteral("HALLO 1X"));
+
+    f.Rckgngig1->trigger();
+    QVERIFY2(Describe(f) == opened, qPrintable(Difference(Describe(f), opened)));
+    QVERIFY(!f.Rckgngig1->isEnabled());
 }
 
 QTEST_MAIN(TestUndoRedo)

@@ -1,7 +1,7 @@
 // quillbrook-eep apply with several workers: the same bytes, report and exit status as one; and
 // killed part-way over many files, as a service manager's SIGTERM or an out-of-memory kill of
-// the whole process group ends it: every file holds its old or its new bytes, and no temporary
-// file is left in the folder.
+// the whole process group ends it: every file holds its old or its new bytes, and nothing but
+// what the next run's clean-up removes is left in the folder.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "image/ImageFile.h"
 #include "support/TempImage.h"
 
 extern char** environ;
@@ -122,6 +123,23 @@ protected:
         return left;
     }
 
+    // After a SIGKILL: whatever is left in images/ beside the images is the finished file of a
+    // replacement killed between its link and its rename (no program can hold a SIGKILL back), under
+    // a temporary name of its image with the new bytes; the next run's clean-up removes it, and
+    // the folder then holds the images alone, every one with its new bytes.
+    void ExpectOnlyTemporariesTheNextRunRemoves() {
+        const QRegularExpression temporary(QStringLiteral("^img\\d{3}\\.eep\\.~\\d+\\.[A-Za-z0-9]{10}$"));
+        for (const QString& name :
+             QDir(dir_.Path("images")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            if (!names_.contains(name)) {
+                EXPECT_TRUE(temporary.match(name).hasMatch()) << name.toStdString();
+                EXPECT_EQ(qbtest::ReadBytes(dir_.Path("images/" + name)), new_) << name.toStdString();
+            }
+        EXPECT_EQ(Wait(Start(QStringList{"apply", "-q", "-j", "2", settings_} + files_)), 0);
+        EXPECT_EQ(NewOnes(), kFiles);
+        EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString());
+    }
+
     // Every file holds its old or its new bytes; how many hold the new ones.
     int NewOnes() {
         int changed = 0;
@@ -188,19 +206,34 @@ TEST_F(ApplyWorkers, SeveralWorkersDoWhatOneDoes) {
 }
 
 // A file named twice, and once more through a link, is written once: apply reads it again only
-// after its first write is on the disk, and then finds it unchanged.
+// after its first write is on the disk, and then finds it unchanged. With two workers all names
+// of the file go to one of them, also where its second name is exactly the first file of the
+// second worker's part (img000 img001 img000 img002 split in two).
 TEST_F(ApplyWorkers, AFileNamedAgainIsReadAfterItsWrite) {
     const QString link = dir_.Path("images/link.eep");
     ASSERT_EQ(::symlink("img000.eep", QFile::encodeName(link).constData()), 0);
-    const int status = Wait(Start({"apply", "-j", "1", settings_, files_[0], link, files_[0]}, "out.txt", "err.txt"));
-    EXPECT_EQ(status, 0) << qbtest::ReadBytes(dir_.Path("err.txt"));
-    const QString out = QString::fromStdString(qbtest::ReadBytes(dir_.Path("out.txt")));
-    QStringList verdicts;  // the report's verdicts, without the changes
-    for (const QString& line : out.split('\n'))
-        if (line.endsWith(QLatin1String("unchanged")) || line.contains(QLatin1String(": written (")))
-            verdicts << line.mid(line.lastIndexOf(':'));
-    EXPECT_EQ(verdicts.join('|').toStdString(), ": written (10 changes)|: unchanged|: unchanged") << out.toStdString();
-    EXPECT_EQ(qbtest::ReadBytes(files_[0]), new_);
+    const QString written = QStringLiteral(": written (10 changes)");
+    const struct {
+        const char* workers;
+        QStringList files;
+        QStringList verdicts;  // the report's, without the changes
+    } runs[] = {
+        {"1", {files_[0], link, files_[0]}, {written, ": unchanged", ": unchanged"}},
+        {"2", {files_[0], files_[1], files_[0], files_[2]}, {written, written, ": unchanged", written}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(std::string("-j ") + run.workers + " " + run.files.join(' ').toStdString());
+        for (int i = 0; i < 3; ++i) dir_.Write(QDir(dir_.Root()).relativeFilePath(files_[i]), old_);
+        const int status = Wait(Start(QStringList{"apply", "-j", run.workers, settings_} + run.files, "out.txt", "err.txt"));
+        EXPECT_EQ(status, 0) << qbtest::ReadBytes(dir_.Path("err.txt"));
+        const QString out = QString::fromStdString(qbtest::ReadBytes(dir_.Path("out.txt")));
+        QStringList verdicts;
+        for (const QString& line : out.split('\n'))
+            if (line.endsWith(QLatin1String("unchanged")) || line.contains(QLatin1String(": written (")))
+                verdicts << line.mid(line.lastIndexOf(':'));
+        EXPECT_EQ(verdicts.join('|').toStdString(), run.verdicts.join('|').toStdString()) << out.toStdString();
+        EXPECT_EQ(qbtest::ReadBytes(files_[0]), new_);
+    }
 }
 
 // SIGTERM to the program: both workers end between two files (a replacement is never cut between
@@ -224,15 +257,7 @@ TEST_F(ApplyWorkers, BySigkillToTheWholeGroup) {
     const int changed = NewOnes();
     EXPECT_GT(changed, 0);
     EXPECT_LT(changed, kFiles) << "the run was not killed part-way";
-    const QRegularExpression temporary(QStringLiteral("^img\\d{3}\\.eep\\.~\\d+\\.[A-Za-z0-9]{10}$"));
-    for (const QString& name : QDir(dir_.Path("images")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
-        if (!names_.contains(name)) {
-            EXPECT_TRUE(temporary.match(name).hasMatch()) << name.toStdString();
-            EXPECT_EQ(qbtest::ReadBytes(dir_.Path("images/" + name)), new_) << name.toStdString();
-        }
-    EXPECT_EQ(Wait(Start(QStringList{"apply", "-q", "-j", "2", settings_} + files_)), 0);
-    EXPECT_EQ(NewOnes(), kFiles);
-    EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString());
+    ExpectOnlyTemporariesTheNextRunRemoves();
 }
 
 // The files that the report (text) in the log says were written.
@@ -268,7 +293,8 @@ TEST_F(ApplyWorkers, BySighupToTheProgramEveryWrittenFileIsReported) {
 }
 
 // SIGKILL to the program alone: its workers end with it; nothing of the run outlives it, every
-// file holds its old or its new bytes, and no temporary file is left.
+// file holds its old or its new bytes, and what a replacement killed between its link and its
+// rename left goes with the next run.
 TEST_F(ApplyWorkers, WorkersStopWhenTheProgramIsKilled) {
     pid_t group = -1;
     EXPECT_EQ(ApplyAndKill(SIGKILL, false, &group), 128 + SIGKILL);
@@ -277,7 +303,7 @@ TEST_F(ApplyWorkers, WorkersStopWhenTheProgramIsKilled) {
     const int changed = NewOnes();
     EXPECT_GT(changed, 0);
     EXPECT_LT(changed, kFiles) << "the workers went on after their program was killed";
-    EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString());
+    ExpectOnlyTemporariesTheNextRunRemoves();
 }
 
 // Whether the program has stopped itself before its commit (QUILLBROOK_EEP_STOP_BEFORE_COMMIT)
@@ -364,6 +390,62 @@ TEST_F(ApplyWorkers, SetLeavesAFileChangedSinceItsReadAsItIs) {
             EXPECT_EQ(qbtest::ReadBytes(files_[0]), other);
         EXPECT_EQ(FolderEntries(dir_.Path("images")).find(".~"), std::string::npos);
     }
+}
+
+// A SIGHUP that the run was started to ignore (nohup) stays ignored, also while a batch waits for
+// its commit: apply writes every file (more than one batch's worth) and set its file, exit 0.
+// The run stops itself before each commit (a switch for this test); the SIGHUP comes at the
+// first of them.
+TEST_F(ApplyWorkers, ASighupTheRunWasStartedToIgnoreStaysIgnored) {
+    const QStringList files = files_.mid(0, 40);
+    const QStringList runs[] = {QStringList{"apply", "-q", "-j", "1", settings_} + files,
+                                QStringList{"set", files_[40], "Oeltemperatur runden=ON"}};
+    for (const QStringList& arguments : runs) {
+        SCOPED_TRACE(arguments.first().toStdString());
+        struct sigaction ignore {}, before {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGHUP, &ignore, &before);
+        ::setenv("QUILLBROOK_EEP_STOP_BEFORE_COMMIT", "1", 1);
+        const pid_t pid = Start(arguments);
+        ::unsetenv("QUILLBROOK_EEP_STOP_BEFORE_COMMIT");
+        ::sigaction(SIGHUP, &before, nullptr);
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        ASSERT_TRUE(WIFSTOPPED(status)) << "the run did not stop before its commit";
+        ::kill(pid, SIGHUP);
+        do {
+            ::kill(pid, SIGCONT);
+        } while (::waitpid(pid, &status, WUNTRACED) == pid && WIFSTOPPED(status));
+        EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << qbtest::ReadBytes(dir_.Path("log.txt"));
+    }
+    for (const QString& file : files) EXPECT_EQ(qbtest::ReadBytes(file), new_) << file.toStdString();
+    EXPECT_NE(qbtest::ReadBytes(files_[40]), old_) << "set did not write its file";
+}
+
+// The clean-up before a run never removes a user's file whose name only looks like a temporary
+// one: beside a file of every length of name, one named as the file's temporary would be
+// ("NAME.~1234." and ten letters, NAME shortened as a temporary's is where the whole would pass
+// the 255 bytes of a name) but without a temporary's check letters stays as it is, while what a
+// killed run left beside the same file goes.
+TEST_F(ApplyWorkers, TheCleanUpKeepsAUsersFileThatOnlyLooksLikeATemporary) {
+    constexpr int kNameMax = 255;
+    const QString tail = QStringLiteral(".~1234.backup0001");
+    ASSERT_TRUE(QDir(dir_.Root()).mkdir("lengths"));
+    QStringList files, users, left;
+    for (int length = 1; length <= kNameMax; ++length) {
+        const QString name = (QStringLiteral("%1").arg(length, 3, 10, QLatin1Char('0')) + QString(kNameMax, 'n')).left(length);
+        files << dir_.Write("lengths/" + name, old_);
+        users << dir_.Write("lengths/" + name.left(kNameMax - tail.size()) + tail, "precious");
+        const QString temporary = qb::TemporaryNameBeside(files.back());
+        ASSERT_FALSE(QFileInfo::exists(temporary));
+        left << dir_.Write(QDir(dir_.Root()).relativeFilePath(temporary), new_);
+    }
+    EXPECT_EQ(Wait(Start(QStringList{"apply", "-q", settings_} + files)), 0) << qbtest::ReadBytes(dir_.Path("log.txt"));
+    for (const QString& user : users) EXPECT_EQ(qbtest::ReadBytes(user), "precious") << user.toStdString();
+    for (const QString& temporary : left) EXPECT_FALSE(QFileInfo::exists(temporary)) << temporary.toStdString();
+    for (const QString& file : files) EXPECT_EQ(qbtest::ReadBytes(file), new_) << file.toStdString();
 }
 
 }  // namespace

@@ -674,6 +674,8 @@ TEST_F(EepTool, SettingsListsSeveralImagesOnlyAsShowPrintsThem) {
         {"the same as JSON", severalJson, "s: lists 2 images"},
         {"show of two good files", severalGood, "s: lists 2 images"},
         {"a page title twice", "Page 1\n  CAN Dongle: ON\nPage 1\n  Multifunktionslenkrad: OFF\n", ""},
+        // Only a comment over the first page heads a listing.
+        {"a comment over each page", "# one\nPage 1\n  CAN Dongle: ON\n\n# two\nCAN Dongle\n  CAN ID 43A: ON\n", ""},
         {"comments that hold : refused: ", "# old.eep: refused: no\n# new.eep: refused: no\nPage 1\n  CAN Dongle: ON\n", ""},
         {"a format that is a string", R"({"format": "9", "pages": [{"settings": [{"name": "CAN Dongle", "value": "ON"}]}]})",
          "s: not JSON as show --json prints it: its \"format\" is not the number 1"},
@@ -706,12 +708,14 @@ TEST_F(EepTool, SettingsListsSeveralImagesOnlyAsShowPrintsThem) {
 
 #ifndef _WIN32
 // Two different names never look alike: a backslash in a name is shown as \\, a byte that is no
-// UTF-8 or a control character as \xNN, a C1 control (U+0085) by its two bytes. Read back by the
-// documented rule (\\ a backslash, \xNN the byte NN, every other character its UTF-8 bytes),
-// each shown name gives the name's bytes, in the text form and in JSON.
+// UTF-8 or a control character as \xNN, a C1 control (U+0085, and U+009F at the top of the range)
+// by its two bytes. Read back by the documented rule (\\ a backslash, \xNN the byte NN, every
+// other character its UTF-8 bytes), each shown name gives the name's bytes, in the text form and
+// in JSON.
 TEST_F(EepTool, DifferentNamesAreShownDifferentlyAndMapBackToTheirBytes) {
     const std::vector<std::string> names{"a\\xE4.eep", "a\xE4.eep", "x\\x0A.eep", "x\n.eep",
-                                         "n\\x85.eep", "n\x85.eep", "n\xC2\x85.eep", "b\\\\.eep"};
+                                         "n\\x85.eep", "n\x85.eep", "n\xC2\x85.eep", "b\\\\.eep",
+                                         "n\x9F.eep", "n\xC2\x9F.eep"};
     const std::string folder = dir.Root().toStdString() + "/";
     std::vector<std::string> args{"check"};
     for (const std::string& name : names) {
@@ -757,6 +761,10 @@ TEST_F(EepTool, DifferentNamesAreShownDifferentlyAndMapBackToTheirBytes) {
     EXPECT_EQ(shownText[0], "a\\\\xE4.eep");
     EXPECT_EQ(shownText[1], "a\\xE4.eep");
     EXPECT_EQ(shownText[6], "n\\xC2\\x85.eep");
+    EXPECT_EQ(shownText[8], "n\\x9F.eep");
+    EXPECT_EQ(shownText[9], "n\\xC2\\x9F.eep");
+    // By their bytes: the temporary folder cannot remove a name that is no UTF-8 itself.
+    for (const std::string& name : names) std::remove((folder + name).c_str());
 }
 #endif
 

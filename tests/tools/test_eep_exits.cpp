@@ -267,29 +267,38 @@ TEST_F(EepExits, ANameThatLooksLikeAnOptionIsNeverTakenForOne) {
     // -h and --help standing alone still ask for help.
     for (const char* help : {"-h", "--help"}) EXPECT_EQ(Tool(dir.Root(), {"check", help}).status, 0) << help;
 
-    // "--" names such a file for every command, also with apply's workers.
+    // "--" names such a file for every command, also with apply's workers; the value of an option
+    // that takes one is a value, whatever it begins with.
     const struct {
         std::vector<std::string> args;
         int status;
-        bool writes;  // -hold.eep
+        const char* written;  // the file that gets new bytes, "" for none
     } named[] = {
-        {{"show", "--", "-hold.eep"}, 0, false},
-        {{"check", "--", "-hold.eep", "good.eep"}, 0, false},
-        {{"diff", "--", "-hold.eep", "good.eep"}, 0, false},
-        {{"apply", "--dry-run", "--exit-code", "wanted.settings", "--", "-hold.eep"}, 1, false},
-        {{"apply", "-j", "2", "wanted.settings", "--", "-hold.eep", "-x.eep"}, 0, true},
-        {{"set", "--", "-hold.eep", "CAN Dongle=ON"}, 0, true},
+        {{"show", "--", "-hold.eep"}, 0, ""},
+        {{"check", "--", "-hold.eep", "good.eep"}, 0, ""},
+        {{"diff", "--", "-hold.eep", "good.eep"}, 0, ""},
+        {{"apply", "--dry-run", "--exit-code", "wanted.settings", "--", "-hold.eep"}, 1, ""},
+        {{"apply", "-j", "2", "wanted.settings", "--", "-hold.eep", "-x.eep"}, 0, "-hold.eep"},
+        {{"set", "--", "-hold.eep", "CAN Dongle=ON"}, 0, "-hold.eep"},
+        {{"set", "-o", "-copy.eep", "good.eep", "CAN Dongle=ON"}, 0, "-copy.eep"},
+        {{"set", "--output", "-copy.eep", "good.eep", "CAN Dongle=ON"}, 0, "-copy.eep"},
     };
     for (const auto& c : named) {
         std::string shown;
         for (const std::string& arg : c.args) shown += " " + arg;
         SCOPED_TRACE(shown);
         dir.Write("-hold.eep", Image());
+        QFile::remove(dir.Path(QStringLiteral("-copy.eep")));
         const Ran r = Tool(dir.Root(), c.args);
         EXPECT_EQ(r.status, c.status) << r.output;
         EXPECT_EQ(r.output.find("Usage:"), std::string::npos) << r.output;
-        EXPECT_EQ(qbtest::ReadBytes(dir.Path(QStringLiteral("-hold.eep"))) != Image(), c.writes);
+        for (const QString name : {QStringLiteral("-hold.eep"), QStringLiteral("-copy.eep")}) {
+            const QString path = dir.Path(name);
+            const bool written = QFileInfo::exists(path) && qbtest::ReadBytes(path) != Image();
+            EXPECT_EQ(written, name == QLatin1String(c.written)) << name.toStdString();
+        }
     }
+    EXPECT_EQ(qbtest::ReadBytes(dir.Path(QStringLiteral("good.eep"))), Image());
 }
 
 }  // namespace

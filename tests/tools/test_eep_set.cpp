@@ -20,6 +20,10 @@
 #include <sys/stat.h>
 #ifndef _WIN32
 #include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -133,6 +137,7 @@ private slots:
     void TheProgramNeedsNoDisplay();
     void TheFileNamedIsTheFileChanged();
     void SavesKeepAGroupOtherThanTheOwnersOwn();
+    void SavesAddNoAclEntriesToAFileWithoutOne();
     void ADryRunNeverWritesAndForetellsEveryChangedLine();
     void ADryRunThatCannotReadStopsBeforeTheEditor();
     void SuccessMeansTheFileHoldsEverythingAsked();
@@ -613,6 +618,24 @@ void TestEepSet::DryRunPrintsTheChangesAndAnUnchangedFileIsLeftAlone() {
     QCOMPARE(QString::fromStdString(ValueOf(ShowOf(qbtest::ReadBytes(path)), "CAN Dongle")), QStringLiteral("ON"));
 }
 
+namespace {
+
+// A save as the user makes it: FILE with CAN Dongle ON by the editor's Save, by set or by apply.
+void SaveWithCanDongleOn(const std::string& way, FormFixture& fx, const QString& path) {
+    if (way == "editor") {
+        fx.Open(path);
+        QTest::mouseClick(fx.F().Page1->RadioButton1, Qt::LeftButton);
+        fx.Save();
+    } else if (way == "set") {
+        QCOMPARE(Tool({"set", path.toStdString(), "CAN Dongle=ON"}).status, 0);
+    } else {
+        const QString settings = fx.dir.Write("settings", "CAN Dongle: ON\n");
+        QCOMPARE(Tool({"apply", settings.toStdString(), path.toStdString()}).status, 0);
+    }
+}
+
+}  // namespace
+
 // A file whose group is not its owner's own, with the set-group-ID bit among its mode bits:
 // the editor's save, set and apply replace it with a file of the same owner, group and mode.
 void TestEepSet::SavesKeepAGroupOtherThanTheOwnersOwn() {
@@ -622,20 +645,75 @@ void TestEepSet::SavesKeepAGroupOtherThanTheOwnersOwn() {
     for (const std::string way : {"editor", "set", "apply"}) {
         FormFixture fx;
         const QString path = fx.dir.Write("File/image.eep", Image());
-        const QString settings = fx.dir.Write("settings", "CAN Dongle: ON\n");
         if (!qbtest::GiveOtherGroup(path)) QSKIP("the process has no group other than its own to give the file");
         const auto before = qbtest::OwnerAndMode(path);
-        if (way == "editor") {
-            fx.Open(path);
-            QTest::mouseClick(fx.F().Page1->RadioButton1, Qt::LeftButton);
-            fx.Save();
-        } else if (way == "set") {
-            QCOMPARE(Tool({"set", path.toStdString(), "CAN Dongle=ON"}).status, 0);
-        } else {
-            QCOMPARE(Tool({"apply", settings.toStdString(), path.toStdString()}).status, 0);
-        }
+        SaveWithCanDongleOn(way, fx, path);
         QVERIFY2(SettingText(qbtest::ReadBytes(path), "CAN Dongle") == "ON", way.c_str());
         QVERIFY2(qbtest::OwnerAndMode(path) == before, way.c_str());
+    }
+#endif
+}
+
+#ifndef _WIN32
+namespace {
+
+// The access control list of a file as getfacl writes it ("" where there is none to tell).
+QByteArray AclOf(const QString& path) {
+    QProcess getfacl;
+    getfacl.start(QStringLiteral("getfacl"), {QStringLiteral("-cp"), path});
+    getfacl.waitForFinished(30000);
+    return getfacl.exitCode() == 0 ? getfacl.readAllStandardOutput() : QByteArray();
+}
+
+// Whether the user daemon may open the file for reading (asked of the system as that user).
+bool DaemonCanRead(const QString& path) {
+    const passwd* daemon = ::getpwnam("daemon");
+    if (!daemon) return false;
+    const uid_t uid = daemon->pw_uid;
+    const gid_t gid = daemon->pw_gid;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) _exit(2);
+        _exit(::open(QFile::encodeName(path).constData(), O_RDONLY) >= 0 ? 0 : 1);
+    }
+    int status = -1;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+#endif
+
+// A file without an ACL of its own, in a folder whose default ACL gives daemon everything: the
+// editor's save, set and apply replace it with a file that has no ACL either, so that daemon,
+// whom the file's mode (0640, another group) keeps out, still cannot read it.
+void TestEepSet::SavesAddNoAclEntriesToAFileWithoutOne() {
+#ifdef Q_OS_WIN
+    QSKIP("Windows files have no POSIX ACLs");
+#else
+    if (::geteuid() != 0) QSKIP("needs root to read as the user daemon");
+    if (!::getpwnam("daemon")) QSKIP("this system has no user daemon");
+    for (const std::string way : {"editor", "set", "apply"}) {
+        FormFixture fx;
+        const QString path = fx.dir.Write("File/image.eep", Image());
+        const QString folder = fx.dir.Path("File");
+        // daemon may pass through to the folder; a file made there gets daemon's entry.
+        QProcess setfacl;
+        setfacl.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("setfacl -m u:daemon:x \"$1\" && "
+                                                                                  "setfacl -m u:daemon:rx -d -m u:daemon:rwx \"$2\""),
+                                             QStringLiteral("sh"), fx.dir.Root(), folder});
+        if (!setfacl.waitForFinished(30000) || setfacl.exitCode() != 0) QSKIP("this file system takes no ACLs");
+        QVERIFY(DaemonCanRead(fx.dir.Write("File/probe", "new file")));
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+        QCOMPARE(::chown(QFile::encodeName(path).constData(), 0, 0), 0);
+        const QByteArray before = AclOf(path);
+        QVERIFY2(!before.isEmpty() && !before.contains("daemon"), before.constData());
+        QVERIFY(!DaemonCanRead(path));
+
+        SaveWithCanDongleOn(way, fx, path);
+        QVERIFY2(SettingText(qbtest::ReadBytes(path), "CAN Dongle") == "ON", way.c_str());
+        QCOMPARE(AclOf(path), before);
+        QVERIFY2(!DaemonCanRead(path), way.c_str());
     }
 #endif
 }
