@@ -6,7 +6,6 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +23,7 @@
 
 #include "image/ImageFile.h"
 #include "support/TempImage.h"
-
-extern char** environ;
+#include "tools/Spawn.h"
 
 namespace {
 
@@ -62,37 +60,11 @@ protected:
     // The program in a process group of its own, its output and error output into files beside
     // the images (the same file where no other is named).
     pid_t Start(const QStringList& arguments, const QString& out = "log.txt", const QString& err = QString()) {
-        std::vector<QByteArray> bytes{QByteArray(QB_EEP_BINARY)};
-        for (const QString& a : arguments) bytes.push_back(QFile::encodeName(a));
-        std::vector<char*> argv;
-        for (QByteArray& b : bytes) argv.push_back(b.data());
-        argv.push_back(nullptr);
-        const QByteArray outName = QFile::encodeName(dir_.Path(out));
-        const QByteArray errName = QFile::encodeName(dir_.Path(err));
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (err.isEmpty())
-            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        else
-            posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errName.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        pid_t pid = -1;
-        const int started = posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-        return started == 0 ? pid : -1;
+        return qbtest::StartEep(arguments, dir_.Path(out), err.isEmpty() ? QString() : dir_.Path(err));
     }
 
     // The exit status, or 128 + the signal that ended it.
-    static int Wait(pid_t pid) {
-        int status = 0;
-        if (pid <= 0 || ::waitpid(pid, &status, 0) != pid) return -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
+    static int Wait(pid_t pid) { return qbtest::WaitEep(pid); }
 
     // apply -j 2 over every file, with the signal sent once both workers have written files
     // (the first file of each half holds its new bytes), to the program or its whole group.
@@ -308,16 +280,7 @@ TEST_F(ApplyWorkers, WorkersStopWhenTheProgramIsKilled) {
 
 // Whether the program has stopped itself before its commit (QUILLBROOK_EEP_STOP_BEFORE_COMMIT)
 // within a minute.
-bool StoppedBeforeCommit(pid_t program) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const std::string stat = qbtest::ReadBytes(QStringLiteral("/proc/%1/stat").arg(program));
-        const std::size_t close = stat.rfind(')');
-        if (close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T') return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
-}
+bool StoppedBeforeCommit(pid_t program) { return qbtest::StoppedWithin(program); }
 
 // Another program's change to a file that apply has read and staged but not yet put in place (in
 // place, by a file renamed over it, by a removal) is never overwritten: the file keeps what the
@@ -352,10 +315,11 @@ TEST_F(ApplyWorkers, AFileChangedWhileStagedIsLeftAsItIs) {
             const std::string told = "quillbrook-eep: " + files[i].toStdString() +
                                      ": changed by another program while it was read; left as it is\n";
             EXPECT_NE(err.find(told), std::string::npos) << err;
-            if (json)
+            if (json) {
                 EXPECT_NE(out.find("\"file\":\"" + files[i].toStdString() + "\",\"format\":1,\"refusals\":[],\"verdict\":\"changed meanwhile\""),
                           std::string::npos)
                     << out;
+            }
         }
         EXPECT_EQ(ReportedWritten(out).size(), json ? 0u : 1u) << out;
         // A second run works on what the other program left.
