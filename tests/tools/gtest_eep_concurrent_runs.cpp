@@ -138,14 +138,14 @@ TEST_F(ConcurrentRuns, NoRunOvertakesAnotherBetweenItsCheckAndItsRename) {
 }
 
 // The metadata of a file as a save must keep it: mode with its set-ID bits, owner, group, ACL,
-// extended attributes (the user.* and security.* ones, the file capability among them).
+// extended attributes (the user.* and security.* ones, the file capability among them), flags.
 std::string Metadata(const QString& file) {
     struct stat st {};
     const QByteArray native = QFile::encodeName(file);
     if (::stat(native.constData(), &st) != 0) return "(missing)";
     std::string text = QStringLiteral("mode %1 owner %2 group %3\n").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0')).arg(st.st_uid).arg(st.st_gid).toStdString();
     QProcess tools;
-    tools.start("/bin/sh", {"-c", "getfacl -cp \"$0\" 2>&1; getfattr -d -m '^(user|security)\\.' -e hex \"$0\" 2>&1 | sed 1d", file});
+    tools.start("/bin/sh", {"-c", "getfacl -cp \"$0\" 2>&1; getfattr -d -m '^(user|security)\\.' -e hex \"$0\" 2>&1 | sed 1d; lsattr \"$0\" 2>&1 | cut -d' ' -f1", file});
     tools.waitForFinished(30000);
     return text + tools.readAllStandardOutput().toStdString();
 }
@@ -159,7 +159,8 @@ TEST_F(ConcurrentRuns, AccessChangedDuringARunIsWhatTheNewFileGets) {
     dir_.Write("wanted", "Page 1\n  Ladedruck runden: ON\n");
     using Change = QString;  // a shell command on "$0", the file
     const std::vector<Change> changes{"chmod 600 \"$0\"", "setfacl -m u:daemon:r \"$0\"", "setfattr -n user.note -v new \"$0\"",
-                                      "setfattr -x user.old \"$0\"", "chown 65534 \"$0\"", "chmod 6755 \"$0\""};
+                                      "setfattr -x user.old \"$0\"", "chown 65534 \"$0\"", "chmod 6755 \"$0\"",
+                                      "chattr +d \"$0\" 2>/dev/null || true"};  // where the file system has flags
     for (const char* pause : {"QUILLBROOK_EEP_STOP_BEFORE_COMMIT=1", "QUILLBROOK_EEP_STOP_BEFORE_RENAME=1"}) {
         for (const bool apply : {false, true}) {
             SCOPED_TRACE(std::string(pause) + (apply ? " apply" : " set"));
