@@ -14,6 +14,8 @@
 // defaults; QB_MODEL_SHRINK=0 reports the differing runs as they are, without reducing the first
 // of each field.
 // scripts/model-differential.sh SEED [COUNT] builds and runs it so, for long runs by hand.
+// QB_MODEL_RECORD=FILE writes the runs, as the window made them, to FILE as a corpus of recorded
+// sequences (records/ActionCorpus.h) when no run differs: scripts/record-model-corpus.sh.
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -28,6 +30,7 @@
 #include <set>
 
 #include "image/HexText.h"
+#include "records/ActionCorpus.h"
 #include "records/CanLayout.h"
 #include "records/UserActions.h"
 #include "records/WarningTable.h"
@@ -508,6 +511,7 @@ struct Outcome {
 
 bool gDenyReading = false;
 std::array<long, kKindCount> gTally{};
+CorpusWriter* gCorpus = nullptr;  // where the runs are recorded, if anywhere
 
 // Makes the run of a seed: the images, an open, then 10 to 30 of the user's actions with now and
 // then a change on the disk in between.
@@ -517,12 +521,19 @@ Outcome MakeAndRun(quint32 seed, Sequence& made) {
     made.images.files[QStringLiteral("image.eep")] = RandomImage(rng);
     made.images.files[QStringLiteral("other.eep")] = RandomImage(rng);
     Run run(made.images);
+    if (gCorpus) gCorpus->BeginSequence(seed, FilesOf(made.images));
     Outcome out;
     int saveAsNumber = 0;
     auto apply = [&](const Action& a) {
         made.actions.push_back(a);
         run.Apply(a);
         ++gTally[static_cast<std::size_t>(a.kind)];
+        if (gCorpus) {
+            if (a.kind == Action::Kind::Disk)
+                gCorpus->Step(a);
+            else
+                gCorpus->Step(a, run.window.shown, run.written, run.after);
+        }
         if (run.difference && !out.difference) {
             out.difference = run.difference;
             out.step = made.actions.size();
@@ -671,6 +682,13 @@ void TestSettingsModel::modelActsAsTheWindow() {
     const int sequences = EnvNumber("QB_MODEL_SEQUENCES", kDefaultSequences);
     const bool reduce = EnvNumber("QB_MODEL_SHRINK", 1) != 0;
     if (!gDenyReading) qInfo("a file without read permission is read all the same here: that change is left out");
+    const QString record = qEnvironmentVariable("QB_MODEL_RECORD");
+    std::optional<CorpusWriter> corpus;
+    if (!record.isEmpty()) {
+        const WindowSide fresh({});
+        corpus.emplace(fresh.Capture());
+        gCorpus = &*corpus;
+    }
 
     QElapsedTimer clock;
     clock.start();
@@ -707,6 +725,12 @@ void TestSettingsModel::modelActsAsTheWindow() {
     for (int k = 0; k < kKindCount; ++k)
         tally << QStringLiteral("%1 %2").arg(kKindNames[k]).arg(gTally[static_cast<std::size_t>(k)]);
     qInfo("%s", qPrintable(tally.join(QStringLiteral(", "))));
+    gCorpus = nullptr;
+    if (corpus && failing == 0) {
+        QVERIFY2(corpus->Save(record), qPrintable(record));
+        qInfo("recorded %d sequences, %ld actions, %lld bytes of text in %s", corpus->Sequences(), corpus->Actions(),
+              static_cast<long long>(corpus->Text().size()), qPrintable(record));
+    }
     if (failing > 0) {
         QString text = QStringLiteral("%1 of %2 sequences differ\n").arg(failing).arg(sequences);
         for (const auto& [name, field] : fields)
