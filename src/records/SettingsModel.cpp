@@ -255,10 +255,14 @@ void TSettingsModel::ShowError(const std::exception_ptr& error) {
     Message(std::move(box));
 }
 
-void TSettingsModel::Message(ModelMessage message) { Messages.push_back(std::move(message)); }
+void TSettingsModel::Message(ModelMessage message) {
+    Messages.push_back(std::move(message));
+    if (Shown) Shown();
+}
 
 bool TSettingsModel::Ask(ModelMessage message) {
     Messages.push_back(message);
+    if (Shown) Shown();
     return Answer(message);
 }
 

@@ -83,6 +83,10 @@ public:
 
     // The answer to a question (the overwrite question): OK unless set otherwise.
     std::function<bool(const ModelMessage&)> Answer;
+    // Called as each message box is shown (it is already the last of Messages, a question not yet
+    // answered): the moment the window's box is on the screen, the state behind it. Nothing
+    // unless set.
+    std::function<void()> Shown;
     // Where the open and every rebuild read the image file: the disk unless set otherwise. It
     // must outlive the model's use of it.
     const IImageFileReader* Reader = &DiskReader();

@@ -5,29 +5,22 @@
 // other programs change it. After every action the two are compared whole: the HEX-code labels,
 // the record store, ListBox2, every control of the model with the window's control of the same
 // name, the shown tabs, the choice list, the field texts, the save items and every message shown
-// so far; after a save, the files it wrote. A run that differs is reduced to the fewest actions
-// (and the plainest image lines) that still differ in the same place, and both are reported.
+// so far; after a save, the files it wrote; and at every message box the state behind it. A run
+// that differs is reduced to the fewest actions (and the plainest image lines) that still differ
+// in the same place, and both are reported. The actions and what they make are in
+// records/UserActions.h.
 //
 // QB_MODEL_SEED (the first seed) and QB_MODEL_SEQUENCES (the number of runs) override the
 // defaults; QB_MODEL_SHRINK=0 reports the differing runs as they are, without reducing the first
 // of each field.
 // scripts/model-differential.sh SEED [COUNT] builds and runs it so, for long runs by hand.
-#include <QAbstractButton>
-#include <QApplication>
-#include <QClipboard>
+// QB_MODEL_RECORD=FILE writes the runs, as the window made them, to FILE as a corpus of recorded
+// sequences (records/ActionCorpus.h) when no run differs: scripts/record-model-corpus.sh.
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
-#include <QFrame>
-#include <QInputMethodEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QListWidget>
 #include <QRadioButton>
 #include <QScrollBar>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QtTest>
 #include <algorithm>
 #include <cctype>
@@ -37,16 +30,12 @@
 #include <set>
 
 #include "image/HexText.h"
+#include "records/ActionCorpus.h"
 #include "records/CanLayout.h"
-#include "records/ChoiceList.h"
-#include "records/SettingsModel.h"
+#include "records/UserActions.h"
 #include "records/WarningTable.h"
-#include "support/FormFixture.h"
-#include "ui/Page1General.h"
-#include "ui/Page2Greeting.h"
-#include "ui/Page4Warning.h"
 
-using qbtest::FormFixture;
+using namespace qbtest;
 
 namespace {
 
@@ -231,643 +220,85 @@ std::string PlainLine(std::size_t index) {
 std::string Bytes(const Image& lines) { return qbtest::CrLf(lines); }
 
 // ---------------------------------------------------------------------------------------------
-// The user's actions and the changes of other programs
-
-struct Action {
-    enum class Kind {
-        Radio,        // name
-        Bar,          // name; way 0: setValue(number), else triggerAction(way)
-        SpeedButton,  // name
-        Panel38,
-        ListClick,  // number: the row (-1: below the last)
-        ListDoubleClick,
-        ListEnter,
-        Type,  // number: greeting line 0 or 1; text: one key per character
-        Backspace,
-        Paste,  // text: the clipboard's
-        LineEnter,
-        LineClick,
-        PageEnter,
-        WarningEdit,  // name: Edit36 or Edit37; text: typed over its whole text
-        Open,         // name: the file in the folder File/
-        OpenCancelled,
-        Save,    // answer: to the overwrite question
-        SaveAs,  // name, answer
-        Disk,    // name: the file; bytes (nothing: deleted), unreadable; text: what changed
-        Escape,
-        Replace,  // number: greeting line; text: what an input tool brings over the whole line
-    };
-    explicit Action(Kind k, QString n = {}) : kind(k), name(std::move(n)) {}
-    Kind kind;
-    QString name;
-    int number = 0;
-    int way = 0;
-    QString text;
-    bool answer = true;
-    std::optional<std::string> bytes;
-    bool unreadable = false;
-};
-
-QString Quoted(const QString& text) {
-    QString out;
-    for (const QChar c : text) {
-        if (c.unicode() < 32 || (c.unicode() >= 0x7F && c.unicode() < 0xA0) || c.isSurrogate())
-            out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        else
-            out += c;
-    }
-    return QLatin1Char('"') + out + QLatin1Char('"');
-}
-
-QString Describe(const Action& a) {
-    using K = Action::Kind;
-    const QString line = QStringLiteral("greeting line %1").arg(a.number + 1);
-    switch (a.kind) {
-        case K::Radio:
-            return QStringLiteral("click %1").arg(a.name);
-        case K::Bar: {
-            static const char* const actions[] = {
-                "", "one step up", "one step down", "one page up", "one page down", "to its minimum", "to its maximum"};
-            return a.way == 0 ? QStringLiteral("%1 set to %2").arg(a.name).arg(a.number)
-                              : QStringLiteral("%1 %2").arg(a.name, QLatin1String(actions[a.way]));
-        }
-        case K::SpeedButton:
-            return QStringLiteral("click %1").arg(a.name);
-        case K::Panel38:
-            return QStringLiteral("click Panel38");
-        case K::ListClick:
-            return a.number < 0 ? QStringLiteral("click below the last row of the choice list")
-                                : QStringLiteral("click choice list row %1").arg(a.number);
-        case K::ListDoubleClick:
-            return QStringLiteral("double click choice list row %1").arg(a.number);
-        case K::ListEnter:
-            return QStringLiteral("Enter in the choice list");
-        case K::Type:
-            return QStringLiteral("type %1 into %2").arg(Quoted(a.text), line);
-        case K::Backspace:
-            return QStringLiteral("Backspace in %1").arg(line);
-        case K::Paste:
-            return QStringLiteral("paste %1 into %2").arg(Quoted(a.text), line);
-        case K::LineEnter:
-            return QStringLiteral("Enter in %1").arg(line);
-        case K::LineClick:
-            return QStringLiteral("click into %1").arg(line);
-        case K::PageEnter:
-            return QStringLiteral("focus enters the greeting page at %1").arg(line);
-        case K::WarningEdit:
-            return QStringLiteral("type %1 over %2").arg(Quoted(a.text), a.name);
-        case K::Open:
-            return QStringLiteral("open %1").arg(a.name);
-        case K::OpenCancelled:
-            return QStringLiteral("open, cancelled");
-        case K::Save:
-            return QStringLiteral("save, %1 to the question").arg(a.answer ? "OK" : "Cancel");
-        case K::SaveAs:
-            return QStringLiteral("save as %1, %2 if asked").arg(a.name, a.answer ? "OK" : "Cancel");
-        case K::Disk:
-            return QStringLiteral("on the disk: %1 %2").arg(a.name, a.text);
-        case K::Escape:
-            return QStringLiteral("Escape");
-        case K::Replace:
-            return a.text.isEmpty()
-                       ? QStringLiteral("click into %1, select all, Delete").arg(line)
-                       : QStringLiteral("click into %1, select all, an input tool brings %2").arg(line, Quoted(a.text));
-    }
-    return {};
-}
-
-// What differs first: the field, the window's value, the model's.
-struct Difference {
-    QString field;
-    QString window;
-    QString model;
-};
-
-struct Disk {
-    struct File {
-        std::string bytes;
-        QFile::Permissions permissions;
-        bool operator==(const File&) const = default;
-    };
-    std::map<QString, File> files;
-};
-
-// A file's bytes also while it has no read permission.
-std::string ReadAny(const QString& path) {
-    const QFile::Permissions permissions = QFile::permissions(path);
-    if (!(permissions & QFile::ReadOwner)) QFile::setPermissions(path, permissions | QFile::ReadOwner);
-    std::string bytes = qbtest::ReadBytes(path);
-    QFile::setPermissions(path, permissions);
-    return bytes;
-}
-
-Disk ReadDisk(const QString& folder) {
-    Disk disk;
-    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QString path = folder + QLatin1Char('/') + name;
-        disk.files[name] = {ReadAny(path), QFile::permissions(path)};
-    }
-    return disk;
-}
-
-void WriteFile(const QString& path, const std::string& bytes, QFile::Permissions permissions) {
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(path));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    file.close();
-    QFile::setPermissions(path, permissions);
-}
-
-void RestoreDisk(const QString& folder, const Disk& disk) {
-    const Disk now = ReadDisk(folder);
-    for (const auto& [name, file] : now.files)
-        if (!disk.files.count(name)) QFile::remove(folder + QLatin1Char('/') + name);
-    for (const auto& [name, file] : disk.files) {
-        const auto it = now.files.find(name);
-        if (it == now.files.end() || !(it->second == file))
-            WriteFile(folder + QLatin1Char('/') + name, file.bytes, file.permissions);
-    }
-}
-
-const QFile::Permissions kNormal =
-    QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther;
-
-// Whether a file without its read permission cannot be read here (root reads it all the same).
-bool PermissionsDenyReading() {
-    qbtest::TempFolder dir;
-    const QString path = dir.Write(QStringLiteral("probe"), "x");
-    QFile::setPermissions(path, QFile::Permissions());
-    QFile probe(path);
-    const bool denied = !probe.open(QIODevice::ReadOnly);
-    QFile::setPermissions(path, kNormal);
-    return denied;
-}
-
-QString Text(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-QString Text(const std::string& bytes) {
-    return Quoted(QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
-QString Text(const qb::Lines& lines) {
-    QStringList out;
-    for (const std::string& l : lines) out << Text(l);
-    return QLatin1Char('[') + out.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
-// Every action kind, by name, for the tally of what the runs did.
-const char* const kKindNames[] = {
-    "Radio", "Bar",           "SpeedButton", "Panel38",   "ListClick", "ListDoubleClick", "ListEnter",
-    "Type",  "Backspace",     "Paste",       "LineEnter", "LineClick", "PageEnter",       "WarningEdit",
-    "Open",  "OpenCancelled", "Save",        "SaveAs",    "Disk",      "Escape",          "Replace"};
-constexpr int kKindCount = static_cast<int>(std::size(kKindNames));
-
-// ---------------------------------------------------------------------------------------------
 // One run: a fresh window and a fresh model on the files of one folder
 
 struct Images {
     std::map<QString, Image> files;  // by name in the folder File/
 };
 
+std::map<QString, std::string> FilesOf(const Images& images) {
+    std::map<QString, std::string> files;
+    for (const auto& [name, lines] : images.files) files[name] = Bytes(lines);
+    return files;
+}
+
+// A file's bytes as they show in a report.
+QString FileText(const Written& written, const QString& name) {
+    const auto it = written.find(name);
+    if (it == written.end()) return QStringLiteral("(unchanged)");
+    return it->second ? Text(*it->second) : QStringLiteral("(removed)");
+}
+
 class Run {
 public:
-    explicit Run(const Images& images) : f(fx.F()) {
-        folder = fx.dir.Path(QStringLiteral("File"));
-        for (const auto& [name, lines] : images.files) {
-            fx.WriteImage(lines, name);
-            good[name] = Bytes(lines);
-        }
-        for (QWidget* w : f.findChildren<QWidget*>())
-            if (!w->objectName().isEmpty()) widgets.insert(w->objectName(), w);
-    }
+    explicit Run(const Images& images) : window(FilesOf(images)), model(window.folder), good(FilesOf(images)) {}
 
-    FormFixture fx;
-    TF_Tavrin& f;
-    qb::TSettingsModel model;
-    QString folder;
-    QHash<QString, QWidget*> widgets;
+    WindowSide window;
+    ModelSide model;
     std::map<QString, std::string> good;  // what a file held before other programs changed it
     std::optional<Difference> difference;
-    bool checkedNames = false;
+    // What the window did in the last action: the files it wrote and the state after it (the
+    // states at its message boxes are the window's shown).
+    Written written;
+    State after;
 
-    QString PathOf(const QString& name) const { return folder + QLatin1Char('/') + name; }
-    QString NameOf(const QString& path) const {
-        return path.startsWith(folder + QLatin1Char('/')) ? path.mid(folder.size() + 1) : path;
-    }
-    template <typename W>
-    W* Widget(const QString& name) const {
-        return qobject_cast<W*>(widgets.value(name));
-    }
-    bool Ended() const { return f.IsClosing() || difference.has_value(); }
+    bool Ended() const { return window.f.IsClosing() || difference.has_value(); }
+    bool Possible(const Action& a) const { return !Ended() && window.Possible(a); }
 
-    QWidget* SheetOf(QWidget* w) const {
-        for (QWidget* sheet : {f.TabSheet1, f.TabSheet2, f.TabSheet3, f.TabSheet4})
-            if (sheet->isAncestorOf(w)) return sheet;
-        return nullptr;
-    }
-    // A control the user can reach now: on a shown page, not hidden there, and enabled.
-    bool Reachable(QWidget* w) const {
-        QWidget* sheet = w ? SheetOf(w) : nullptr;
-        return sheet && f.IsTabShown(sheet) && !w->isHidden() && w->isEnabled();
-    }
-    QLineEdit* Line(int line) const { return line == 0 ? f.Page2->Edit29 : f.Page2->Edit30; }
-    QListWidget* List() const { return f.ListBox1; }
-    bool Picking() const { return !f.AuswahlPanel->isHidden(); }
-
-    bool Possible(const Action& a) const {
-        using K = Action::Kind;
-        if (Ended()) return false;
-        switch (a.kind) {
-            case K::Radio:
-                return Reachable(Widget<QRadioButton>(a.name));
-            case K::Bar:
-                return Reachable(Widget<QScrollBar>(a.name));
-            case K::SpeedButton:
-                return Reachable(Widget<QAbstractButton>(a.name));
-            case K::Panel38:
-                return true;
-            case K::ListClick:
-                return Picking() && a.number < List()->count();
-            case K::ListDoubleClick:
-                return Picking() && a.number >= 0 && a.number < List()->count();
-            case K::ListEnter:
-                return Picking();
-            case K::Type:
-            case K::Backspace:
-            case K::Paste:
-            case K::LineEnter:
-            case K::LineClick:
-            case K::PageEnter:
-            case K::Replace:
-                return f.IsTabShown(f.TabSheet2);
-            case K::WarningEdit:
-                return f.IsTabShown(f.TabSheet4);
-            case K::Open:
-            case K::OpenCancelled:
-            case K::Disk:
-            case K::Escape:
-                return true;
-            case K::Save:
-            case K::SaveAs:
-                return f.HEXDateispeichern1->isEnabled();
-        }
-        return false;
-    }
-
-    // The action on the window, as the user makes it, then on the model; then both compared.
+    // The action on the window, then on the model from the same files; then both compared: the
+    // files a save wrote, the state after the action, the states at its message boxes.
     void Apply(const Action& a) {
         using K = Action::Kind;
-        qbtest::ScriptedPrompts& prompts = fx.prompts;
-        std::optional<Disk> before, byWindow;
+        const QString& folder = window.folder;
+        written.clear();
+        if (a.kind == K::Disk) {
+            ChangeOnDisk(folder, a);
+            return;  // nothing the window or the model holds changes
+        }
         const bool writes = a.kind == K::Save || a.kind == K::SaveAs;
+        Disk before;
         if (writes) before = ReadDisk(folder);
-        switch (a.kind) {
-            case K::Radio:
-                Widget<QRadioButton>(a.name)->click();
-                break;
-            case K::Bar: {
-                QScrollBar* bar = Widget<QScrollBar>(a.name);
-                if (a.way == 0)
-                    bar->setValue(a.number);
-                else
-                    bar->triggerAction(static_cast<QAbstractSlider::SliderAction>(a.way));
-                break;
-            }
-            case K::SpeedButton:
-                Widget<QAbstractButton>(a.name)->click();
-                break;
-            case K::Panel38:
-                QTest::mouseClick(f.Page1->Panel38, Qt::LeftButton, {}, QPoint(120, 3));
-                break;
-            case K::ListClick: {
-                QListWidget* list = List();
-                QPoint at;
-                if (a.number >= 0)
-                    at = list->visualItemRect(list->item(a.number)).center();
-                else
-                    at = QPoint(
-                        20, list->count() > 0 ? list->visualItemRect(list->item(list->count() - 1)).bottom() + 6 : 6);
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-                break;
-            }
-            case K::ListDoubleClick: {
-                // As the system delivers a double click: press, release, press, the double click
-                // (which the pick takes), release. QTest's double click alone is the third of them.
-                QListWidget* list = List();
-                const QPoint at = list->visualItemRect(list->item(a.number)).center();
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
-                QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
-                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-                QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
-                break;
-            }
-            case K::ListEnter:
-                QTest::keyClick(List(), Qt::Key_Return);
-                break;
-            case K::Type:
-                for (const QChar key : a.text)
-                    QTest::sendKeyEvent(QTest::Click, Line(a.number), Qt::Key_unknown, QString(key), Qt::NoModifier);
-                break;
-            case K::Backspace:
-                QTest::keyClick(Line(a.number), Qt::Key_Backspace);
-                break;
-            case K::Paste:
-                QGuiApplication::clipboard()->setText(a.text);
-                QTest::keyClick(Line(a.number), Qt::Key_V, Qt::ControlModifier);
-                break;
-            case K::LineEnter:
-                QTest::keyClick(Line(a.number), Qt::Key_Return);
-                break;
-            case K::LineClick: {
-                // Behind the text, where the caret goes to the end of the line: the model knows no
-                // other place of the caret (a click into the middle of the text leaves the caret
-                // there when the line's change handling fails, and the next key goes there).
-                QLineEdit* edit = Line(a.number);
-                QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
-                break;
-            }
-            case K::Replace: {
-                // Clicked behind the text, all of it selected, then the text of an input tool (or
-                // Delete) in its place; a refused text leaves the line with all of it selected.
-                QLineEdit* edit = Line(a.number);
-                QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
-                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-                if (a.text.isEmpty()) {
-                    QTest::keyClick(edit, Qt::Key_Delete);
-                } else {
-                    QInputMethodEvent commit;
-                    commit.setCommitString(a.text);
-                    QApplication::sendEvent(edit, &commit);
-                }
-                break;
-            }
-            case K::Escape:
-                // Nothing has the focus in the window that is never shown: the key goes to the window.
-                QTest::keyClick(&f, Qt::Key_Escape);
-                break;
-            case K::PageEnter: {
-                // The window is never shown: it is made the active window for the moment, so that
-                // the focus moves as the user moves it, from the tab bar into the page and back. (Come
-                // by Tab, the line has its whole text selected; going back takes the selection away,
-                // so that the next action meets the caret at the end, the only place the model knows.)
-                QTabBar* tabs = f.PageControl1->tabBar();
-                QApplication::setActiveWindow(&f);
-                tabs->setFocus(Qt::TabFocusReason);
-                Line(a.number)->setFocus(Qt::TabFocusReason);
-                tabs->setFocus(Qt::BacktabFocusReason);
-                QApplication::setActiveWindow(nullptr);
-                break;
-            }
-            case K::WarningEdit: {
-                QLineEdit* edit = Widget<QLineEdit>(a.name);
-                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-                if (a.text.isEmpty()) QTest::keyClick(edit, Qt::Key_Backspace);
-                for (const QChar key : a.text)
-                    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(key), Qt::NoModifier);
-                break;
-            }
-            case K::Open:
-                prompts.openAnswers = {PathOf(a.name)};
-                fx.Command(&TF_Tavrin::HEXDateiffnen1Click);
-                break;
-            case K::OpenCancelled:
-                prompts.openAnswers = {std::nullopt};
-                fx.Command(&TF_Tavrin::HEXDateiffnen1Click);
-                break;
-            case K::Save:
-                prompts.messageAnswers = {a.answer};
-                fx.Command(&TF_Tavrin::HEXDateispeichern1Click);
-                break;
-            case K::SaveAs:
-                prompts.saveAnswers = {PathOf(a.name)};
-                prompts.messageAnswers = {a.answer};
-                fx.Command(&TF_Tavrin::HEXDateispeichernunter1Click);
-                break;
-            case K::Disk: {
-                const QString path = PathOf(a.name);
-                if (!a.bytes) {
-                    QFile::setPermissions(path, kNormal);
-                    QFile::remove(path);
-                } else {
-                    WriteFile(path, *a.bytes, a.unreadable ? QFile::Permissions() : kNormal);
-                }
-                return;  // nothing the window or the model holds changes
-            }
-        }
-        prompts.messageAnswers.clear();
-        prompts.openAnswers.clear();
-        prompts.saveAnswers.clear();
+        window.Apply(a);
         if (writes) {
-            byWindow = ReadDisk(folder);
-            RestoreDisk(folder, *before);
+            written = WrittenBetween(before, ReadDisk(folder));
+            RestoreDisk(folder, before);
         }
-
-        qb::TSettingsModel& m = model;
-        m.Answer = [answer = a.answer](const qb::ModelMessage&) { return answer; };
-        switch (a.kind) {
-            case K::Radio:
-                m.ClickRadio(a.name);
-                break;
-            case K::Bar: {
-                int position = a.number;
-                if (a.way != 0) {
-                    const QScrollBar* bar = Widget<QScrollBar>(a.name);
-                    const qb::BarState* state = m.BarNamed(a.name);
-                    const int now = state ? state->position : 0;
-                    switch (static_cast<QAbstractSlider::SliderAction>(a.way)) {
-                        case QAbstractSlider::SliderSingleStepAdd:
-                            position = now + bar->singleStep();
-                            break;
-                        case QAbstractSlider::SliderSingleStepSub:
-                            position = now - bar->singleStep();
-                            break;
-                        case QAbstractSlider::SliderPageStepAdd:
-                            position = now + bar->pageStep();
-                            break;
-                        case QAbstractSlider::SliderPageStepSub:
-                            position = now - bar->pageStep();
-                            break;
-                        case QAbstractSlider::SliderToMinimum:
-                            position = state ? state->minimum : 0;
-                            break;
-                        default:
-                            position = state ? state->maximum : 0;
-                            break;
-                    }
-                }
-                m.MoveBar(a.name, position);
-                break;
-            }
-            case K::SpeedButton:
-                m.ClickSpeedButton(a.name);
-                break;
-            case K::Panel38:
-                m.ClickPanel38();
-                break;
-            case K::ListClick:
-                m.SelectInList(a.number);
-                break;
-            case K::ListDoubleClick:
-                m.DoubleClickInList(a.number);
-                break;
-            case K::ListEnter:
-                m.EnterInList();
-                break;
-            case K::Type:
-                m.TypeInGreeting(a.number, a.text);
-                break;
-            case K::Backspace:
-                m.BackspaceInGreeting(a.number);
-                break;
-            case K::Paste:
-                m.PasteInGreeting(a.number, a.text);
-                break;
-            case K::LineEnter:
-                m.EnterInGreeting(a.number);
-                break;
-            case K::LineClick:
-                m.ClickGreeting(a.number);
-                break;
-            case K::PageEnter:
-                m.EnterGreetingPage(a.number);
-                break;
-            case K::WarningEdit:
-                m.SetWarningEdit(a.name, a.text);
-                break;
-            case K::Open:
-                m.Open(PathOf(a.name));
-                break;
-            case K::OpenCancelled:
-                m.OpenCancelled();
-                break;
-            case K::Save:
-                m.Save();
-                break;
-            case K::SaveAs:
-                m.SaveAs(PathOf(a.name));
-                break;
-            case K::Replace:
-                m.ReplaceGreeting(a.number, a.text);
-                break;
-            case K::Escape:
-                m.PressEscape();
-                break;
-            case K::Disk:
-                break;
-        }
+        model.Apply(a);
         if (writes) {
             const Disk byModel = ReadDisk(folder);
+            const Written writtenByModel = WrittenBetween(before, byModel);
             std::set<QString> names;
-            for (const auto& [name, file] : byWindow->files) names.insert(name);
-            for (const auto& [name, file] : byModel.files) names.insert(name);
+            for (const auto& [name, bytes] : written) names.insert(name);
+            for (const auto& [name, bytes] : writtenByModel) names.insert(name);
             for (const QString& name : names) {
-                const auto w = byWindow->files.find(name);
-                const auto mm = byModel.files.find(name);
-                const QString wt = w == byWindow->files.end() ? QStringLiteral("(none)") : Text(w->second.bytes);
-                const QString mt = mm == byModel.files.end() ? QStringLiteral("(none)") : Text(mm->second.bytes);
-                if (wt != mt && !difference)
-                    difference = Difference{QStringLiteral("file %1 on the disk").arg(name), wt, mt};
+                const QString w = FileText(written, name);
+                const QString m = FileText(writtenByModel, name);
+                if (w != m && !difference)
+                    difference = Difference{QStringLiteral("file %1 on the disk").arg(name), w, m};
             }
             // A save is a file's new content as it should be.
             for (const auto& [name, file] : byModel.files)
-                if (!before->files.count(name) || !(before->files.at(name) == file)) good[name] = file.bytes;
+                if (!before.files.count(name) || !(before.files.at(name) == file)) good[name] = file.bytes;
         }
-        if (!difference) difference = Compare();
-    }
-
-    // The first thing in which the window and the model differ.
-    std::optional<Difference> Compare() {
-        std::optional<Difference> d;
-        auto check = [&d](const QString& field, const QString& window, const QString& model) {
-            if (!d && window != model) d = Difference{field, window, model};
-        };
-        const qb::TSettingsModel& m = model;
-        check(QStringLiteral("closing"), Text(f.IsClosing()), Text(m.Closing));
-        const auto& shown = fx.prompts.messages;
-        for (std::size_t i = 0; i < std::max(shown.size(), m.Messages.size()); ++i) {
-            const QString w =
-                i < shown.size() ? shown[i].title + QStringLiteral(" | ") + shown[i].text : QStringLiteral("(none)");
-            const QString mm = i < m.Messages.size() ? m.Messages[i].title + QStringLiteral(" | ") + m.Messages[i].text
-                                                     : QStringLiteral("(none)");
-            check(QStringLiteral("message %1").arg(i + 1), w, mm);
-        }
-        check(QStringLiteral("CurrentFileName"), f.CurrentFileName, m.CurrentFileName);
-        check(QStringLiteral("save items enabled"), Text(f.HEXDateispeichern1->isEnabled()), Text(m.SaveEnabled));
-        check(QStringLiteral("save as item enabled"), Text(f.HEXDateispeichernunter1->isEnabled()),
-              Text(m.SaveEnabled));
-        const std::array<QWidget*, 4> sheets{f.TabSheet1, f.TabSheet2, f.TabSheet3, f.TabSheet4};
-        for (std::size_t k = 0; k < 4; ++k)
-            check(QStringLiteral("TabSheet%1 shown").arg(k + 1), Text(f.IsTabShown(sheets[k])), Text(m.TabShown[k]));
-        for (int k = 0; k < 4; ++k) {
-            check(QStringLiteral("AnzeigeLabel%1").arg(k), Text(f.RecordLabel(k)),
-                  Text(m.AnzeigeLabel[static_cast<std::size_t>(k)]));
-            check(QStringLiteral("record store line %1").arg(k), Text(f.Image.StoreLine(k)),
-                  Text(m.Image.StoreLine(k)));
-        }
-        check(QStringLiteral("ListBox2"), Text(f.Image.ListBox2()), Text(m.Image.ListBox2()));
-        check(QStringLiteral("lines behind the fourth"), Text(f.Image.LinesBehindFourth()),
-              Text(m.Image.LinesBehindFourth()));
-        check(QStringLiteral("ListBox1 entries"), qb::choice::Entries(List()).join(QLatin1Char('|')),
-              m.ListBox1.entries.join(QLatin1Char('|')));
-        check(QStringLiteral("ListBox1 selected"), QString::number(qb::choice::SelectedIndex(List())),
-              QString::number(m.ListBox1.selected));
-        check(QStringLiteral("AktiverPlatz"), QString::number(f.AktiverPlatz), QString::number(m.AktiverPlatz));
-        check(QStringLiteral("AuswahlPanel shown"), Text(Picking()), Text(m.AuswahlPanelVisible));
-        check(QStringLiteral("Label7"), f.Page2->Label7->text(), m.Label7);
-        check(QStringLiteral("Label9"), f.Page2->Label9->text(), m.Label9);
-        for (std::size_t i = 0; i < m.FieldTexts.size(); ++i)
-            check(QStringLiteral("field text %1").arg(i), Text(f.Page1->FieldTexts[i]), Text(m.FieldTexts[i]));
-        check(QStringLiteral("Zeile1Hex"), Text(f.Page2->Zeile1Hex), Text(m.Zeile1Hex));
-        check(QStringLiteral("Zeile2Hex"), Text(f.Page2->Zeile2Hex), Text(m.Zeile2Hex));
-        check(QStringLiteral("WarnTempHex"), Text(f.Page4->WarnTempHex), Text(m.WarnTempHex));
-        check(QStringLiteral("WarnRohwertHex"), Text(f.Page4->WarnRohwertHex), Text(m.WarnRohwertHex));
-
-        std::set<QString> visited;
-        qb::TSettingsModel::ControlVisitor visitor;
-        visitor.radio = [&](const QString& name, const qb::RadioState& s) {
-            visited.insert(name);
-            const auto* w = Widget<QRadioButton>(name);
-            if (!w) return check(name, QStringLiteral("(no radio button)"), name);
-            check(name + QStringLiteral(" checked"), Text(w->isChecked()), Text(s.checked));
-            check(name + QStringLiteral(" enabled"), Text(w->isEnabled()), Text(s.enabled));
-        };
-        visitor.bar = [&](const QString& name, const qb::BarState& s) {
-            visited.insert(name);
-            const auto* w = Widget<QScrollBar>(name);
-            if (!w) return check(name, QStringLiteral("(no scroll bar)"), name);
-            check(name + QStringLiteral(" position"), QString::number(w->value()), QString::number(s.position));
-            check(name + QStringLiteral(" minimum"), QString::number(w->minimum()), QString::number(s.minimum));
-            check(name + QStringLiteral(" maximum"), QString::number(w->maximum()), QString::number(s.maximum));
-            check(name + QStringLiteral(" visible"), Text(!w->isHidden()), Text(s.visible));
-            check(name + QStringLiteral(" enabled"), Text(w->isEnabled()), Text(s.enabled));
-        };
-        visitor.edit = [&](const QString& name, const qb::EditState& s) {
-            visited.insert(name);
-            const auto* w = Widget<QLineEdit>(name);
-            if (!w) return check(name, QStringLiteral("(no edit)"), name);
-            check(name + QStringLiteral(" text"), Quoted(w->text()), Quoted(s.text));
-            check(name + QStringLiteral(" maxLength"), QString::number(w->maxLength()), QString::number(s.maxLength));
-            check(name + QStringLiteral(" enabled"), Text(w->isEnabled()), Text(s.enabled));
-        };
-        visitor.button = [&](const QString& name, const qb::ButtonState& s) {
-            visited.insert(name);
-            const auto* w = Widget<QAbstractButton>(name);
-            if (!w) return check(name, QStringLiteral("(no button)"), name);
-            check(name + QStringLiteral(" enabled"), Text(w->isEnabled()), Text(s.enabled));
-        };
-        m.VisitControls(visitor);
-        // Once a run: every radio button, bar, edit and speed button of the window is the model's.
-        if (!checkedNames) {
-            checkedNames = true;
-            for (auto it = widgets.cbegin(); it != widgets.cend(); ++it) {
-                const QString& name = it.key();
-                const bool control = qobject_cast<QRadioButton*>(*it) || name.startsWith(QLatin1String("ScrollBar")) ||
-                                     name.startsWith(QLatin1String("SpeedButton")) ||
-                                     (qobject_cast<QLineEdit*>(*it) && name.startsWith(QLatin1String("Edit")));
-                if (control && !visited.count(name))
-                    check(QStringLiteral("control ") + name, name, QStringLiteral("(not visited)"));
-            }
-        }
-        return d;
+        after = window.Capture();
+        if (!difference) difference = FirstDifference(after, model.Capture());
+        if (!difference && window.shown.size() != model.shown.size())
+            difference = Difference{QStringLiteral("message boxes shown by the action"),
+                                    QString::number(window.shown.size()), QString::number(model.shown.size())};
+        for (std::size_t k = 0; k < window.shown.size() && !difference; ++k)
+            if ((difference = FirstDifference(window.shown[k], model.shown[k])))
+                difference->field =
+                    QStringLiteral("%1 while message box %2 of the action was shown").arg(difference->field).arg(k + 1);
     }
 
     // --- choosing the next action
@@ -876,15 +307,17 @@ public:
     template <typename W>
     std::vector<QString> ReachableNames(const QString& prefix = {}) const {
         std::vector<QString> names;
-        for (auto it = widgets.cbegin(); it != widgets.cend(); ++it)
-            if (qobject_cast<W*>(*it) && it.key().startsWith(prefix) && Reachable(*it)) names.push_back(it.key());
+        for (auto it = window.widgets.cbegin(); it != window.widgets.cend(); ++it)
+            if (qobject_cast<W*>(*it) && it.key().startsWith(prefix) && window.Reachable(*it))
+                names.push_back(it.key());
         std::sort(names.begin(), names.end());  // the hash's order is not the same from run to run
         return names;
     }
 
     std::vector<QString> ImageNames() const {
         std::vector<QString> names;
-        for (const QString& n : QDir(folder).entryList({QStringLiteral("*.eep")}, QDir::Files)) names.push_back(n);
+        for (const QString& n : QDir(window.folder).entryList({QStringLiteral("*.eep")}, QDir::Files))
+            names.push_back(n);
         return names;
     }
 
@@ -904,9 +337,10 @@ public:
 
     // A change of the current file (the first image while none is open) as other programs make it.
     Action DiskChange(Rng& rng, bool denyReading) {
-        const QString name = f.CurrentFileName.isEmpty() ? QStringLiteral("image.eep") : NameOf(f.CurrentFileName);
+        const QString name =
+            window.f.CurrentFileName.isEmpty() ? QStringLiteral("image.eep") : window.NameOf(window.f.CurrentFileName);
         Action a(Action::Kind::Disk, name);
-        const QString path = PathOf(name);
+        const QString path = window.PathOf(name);
         const bool exists = QFile::exists(path);
         qb::Lines lines = qb::SplitImageText(exists ? ReadAny(path) : good[name]);
         switch (exists ? Pick(rng, denyReading ? 6 : 5) : 4) {
@@ -989,7 +423,7 @@ public:
                     const auto names = ReachableNames<QScrollBar>(QStringLiteral("ScrollBar"));
                     if (names.empty()) continue;
                     a.name = Any(rng, names);
-                    const QScrollBar* bar = Widget<QScrollBar>(a.name);
+                    const QScrollBar* bar = window.Widget<QScrollBar>(a.name);
                     if (Chance(rng, 50))
                         a.number = bar->minimum() - 3 + Pick(rng, bar->maximum() - bar->minimum() + 7);
                     else
@@ -997,6 +431,11 @@ public:
                             Any<int>(rng, {QAbstractSlider::SliderSingleStepAdd, QAbstractSlider::SliderSingleStepSub,
                                            QAbstractSlider::SliderPageStepAdd, QAbstractSlider::SliderPageStepSub,
                                            QAbstractSlider::SliderToMinimum, QAbstractSlider::SliderToMaximum});
+                    // The step the bar moves by, for the model, which knows no steps of its own.
+                    if (a.way == QAbstractSlider::SliderSingleStepAdd || a.way == QAbstractSlider::SliderSingleStepSub)
+                        a.number = bar->singleStep();
+                    else if (a.way == QAbstractSlider::SliderPageStepAdd || a.way == QAbstractSlider::SliderPageStepSub)
+                        a.number = bar->pageStep();
                     break;
                 }
                 case K::SpeedButton: {
@@ -1006,11 +445,11 @@ public:
                     break;
                 }
                 case K::ListClick:
-                    a.number = Pick(rng, List()->count() + 1) - 1;
+                    a.number = Pick(rng, window.List()->count() + 1) - 1;
                     break;
                 case K::ListDoubleClick:
-                    if (List()->count() == 0) continue;
-                    a.number = Pick(rng, List()->count());
+                    if (window.List()->count() == 0) continue;
+                    a.number = Pick(rng, window.List()->count());
                     break;
                 case K::Type:
                     a.text = Keys(rng, 1 + Pick(rng, 4), false);
@@ -1028,7 +467,8 @@ public:
                     break;
                 case K::Open: {
                     const auto names = ImageNames();
-                    a.name = names.empty() || Chance(rng, 20) ? NameOf(f.CurrentFileName) : Any(rng, names);
+                    a.name =
+                        names.empty() || Chance(rng, 20) ? window.NameOf(window.f.CurrentFileName) : Any(rng, names);
                     if (a.name.isEmpty()) a.name = QStringLiteral("image.eep");
                     break;
                 }
@@ -1071,6 +511,7 @@ struct Outcome {
 
 bool gDenyReading = false;
 std::array<long, kKindCount> gTally{};
+CorpusWriter* gCorpus = nullptr;  // where the runs are recorded, if anywhere
 
 // Makes the run of a seed: the images, an open, then 10 to 30 of the user's actions with now and
 // then a change on the disk in between.
@@ -1080,12 +521,19 @@ Outcome MakeAndRun(quint32 seed, Sequence& made) {
     made.images.files[QStringLiteral("image.eep")] = RandomImage(rng);
     made.images.files[QStringLiteral("other.eep")] = RandomImage(rng);
     Run run(made.images);
+    if (gCorpus) gCorpus->BeginSequence(seed, FilesOf(made.images));
     Outcome out;
     int saveAsNumber = 0;
     auto apply = [&](const Action& a) {
         made.actions.push_back(a);
         run.Apply(a);
         ++gTally[static_cast<std::size_t>(a.kind)];
+        if (gCorpus) {
+            if (a.kind == Action::Kind::Disk)
+                gCorpus->Step(a);
+            else
+                gCorpus->Step(a, run.window.shown, run.written, run.after);
+        }
         if (run.difference && !out.difference) {
             out.difference = run.difference;
             out.step = made.actions.size();
@@ -1173,7 +621,7 @@ QString Report(const Sequence& s, const Outcome& o) {
     QString text = QStringLiteral("seed %1, step %2: %3 differs: window %4, model %5\n")
                        .arg(s.seed)
                        .arg(o.step)
-                       .arg(o.difference->field, o.difference->window, o.difference->model);
+                       .arg(o.difference->field, o.difference->reference, o.difference->tested);
     text += QStringLiteral("  actions:\n");
     for (std::size_t i = 0; i < o.done.size(); ++i)
         text += QStringLiteral("    %1. %2\n").arg(i + 1).arg(Describe(o.done[i]));
@@ -1234,6 +682,13 @@ void TestSettingsModel::modelActsAsTheWindow() {
     const int sequences = EnvNumber("QB_MODEL_SEQUENCES", kDefaultSequences);
     const bool reduce = EnvNumber("QB_MODEL_SHRINK", 1) != 0;
     if (!gDenyReading) qInfo("a file without read permission is read all the same here: that change is left out");
+    const QString record = qEnvironmentVariable("QB_MODEL_RECORD");
+    std::optional<CorpusWriter> corpus;
+    if (!record.isEmpty()) {
+        const WindowSide fresh({});
+        corpus.emplace(fresh.Capture());
+        gCorpus = &*corpus;
+    }
 
     QElapsedTimer clock;
     clock.start();
@@ -1270,6 +725,12 @@ void TestSettingsModel::modelActsAsTheWindow() {
     for (int k = 0; k < kKindCount; ++k)
         tally << QStringLiteral("%1 %2").arg(kKindNames[k]).arg(gTally[static_cast<std::size_t>(k)]);
     qInfo("%s", qPrintable(tally.join(QStringLiteral(", "))));
+    gCorpus = nullptr;
+    if (corpus && failing == 0) {
+        QVERIFY2(corpus->Save(record), qPrintable(record));
+        qInfo("recorded %d sequences, %ld actions, %lld bytes of text in %s", corpus->Sequences(), corpus->Actions(),
+              static_cast<long long>(corpus->Text().size()), qPrintable(record));
+    }
     if (failing > 0) {
         QString text = QStringLiteral("%1 of %2 sequences differ\n").arg(failing).arg(sequences);
         for (const auto& [name, field] : fields)

@@ -19,6 +19,8 @@ public:
     std::deque<std::optional<QString>> saveAnswers;
     // What happens while a window is shown modally (the window is not really shown).
     std::function<void(QDialog*)> onModal;
+    // What happens while a message box is shown (it is already the last of messages).
+    std::function<void()> onMessage;
 
     std::vector<MessageRequest> messages;
     std::vector<FileDialogRequest> openRequests;
@@ -27,6 +29,7 @@ public:
 
     bool Message(QWidget*, const MessageRequest& request) override {
         messages.push_back(request);
+        if (onMessage) onMessage();
         if (messageAnswers.empty()) return true;
         const bool answer = messageAnswers.front();
         messageAnswers.pop_front();
