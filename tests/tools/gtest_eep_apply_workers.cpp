@@ -59,9 +59,13 @@ protected:
     }
 
     // The program in a process group of its own, its output and error output into files beside
-    // the images (the same file where no other is named).
-    pid_t Start(const QStringList& arguments, const QString& out = "log.txt", const QString& err = QString()) {
-        std::vector<QByteArray> bytes{QByteArray(QB_EEP_BINARY)};
+    // the images (the same file where no other is named); started through the wrapper where one
+    // is given (Limited()).
+    pid_t Start(const QStringList& arguments, const QString& out = "log.txt", const QString& err = QString(),
+                const QStringList& wrapper = QStringList()) {
+        std::vector<QByteArray> bytes;
+        for (const QString& w : wrapper) bytes.push_back(w.toUtf8());
+        bytes.push_back(QByteArray(QB_EEP_BINARY));
         for (const QString& a : arguments) bytes.push_back(QFile::encodeName(a));
         std::vector<char*> argv;
         for (QByteArray& b : bytes) argv.push_back(b.data());
@@ -109,6 +113,11 @@ protected:
         else
             ::kill(pid, signal);
         return Wait(pid);
+    }
+
+    // The program under the limits that bash's ulimit sets ("ulimit -n 64").
+    static QStringList Limited(const QString& limits) {
+        return QStringList{"/bin/bash", "-c", limits + "; exec \"$0\" \"$@\""};
     }
 
     // Whether a worker of the program's process group still runs once `grace` has passed (any
@@ -265,6 +274,36 @@ TEST_F(ApplyWorkers, BySighupToTheProgramEveryWrittenFileIsReported) {
     EXPECT_LT(written.size(), static_cast<std::size_t>(kFiles)) << "the run was not stopped part-way";
     EXPECT_EQ(ReportedWritten(qbtest::ReadBytes(dir_.Path("log.txt"))), written);
     EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString());
+}
+
+// The names of the files, as the report gives them.
+std::set<std::string> AllOf(const QStringList& files) {
+    std::set<std::string> all;
+    for (const QString& file : files) all.insert(file.toStdString());
+    return all;
+}
+
+// Each staged file holds an open temporary file until its batch is committed. Under a low limit
+// of open files the batches of all workers together stay within it, with room for the reads and
+// the checks: every file is written and reported as written, none refused for want of a
+// descriptor, also where the limit leaves room for fewer workers than asked for.
+TEST_F(ApplyWorkers, ALowLimitOfOpenFilesStillWritesAndReportsEveryFile) {
+    const struct {
+        const char* limit;
+        const char* jobs;
+    } runs[] = {{"64", "2"}, {"24", "8"}};
+    for (const auto& run : runs) {
+        for (const QString& file : files_) dir_.Write(QDir(dir_.Root()).relativeFilePath(file), old_);
+        const std::string how = std::string("ulimit -n ") + run.limit + ", -j " + run.jobs;
+        const int status = Wait(Start(QStringList{"apply", "-j", run.jobs, settings_} + files_, "out.txt", "err.txt",
+                                      Limited(QStringLiteral("ulimit -n %1").arg(QLatin1String(run.limit)))));
+        const std::string err = qbtest::ReadBytes(dir_.Path("err.txt"));
+        EXPECT_EQ(status, 0) << how << "\n" << err.substr(0, 2000);
+        EXPECT_EQ(err, "") << how;
+        EXPECT_EQ(NewOnes(), kFiles) << how;
+        EXPECT_EQ(ReportedWritten(qbtest::ReadBytes(dir_.Path("out.txt"))), AllOf(files_)) << how;
+        EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString()) << how;
+    }
 }
 
 // SIGKILL to the program alone: its workers end with it; nothing of the run outlives it, every

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -24,6 +25,12 @@
 #include "tools/quillbrook_eep/program/Session.h"
 #include "tools/quillbrook_eep/program/Files.h"
 #include "tools/quillbrook_eep/program/Report.h"
+
+#ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#endif
 
 namespace qb::eep {
 
@@ -336,10 +343,11 @@ string CauseOf(const std::exception_ptr& error) {
     return {};
 }
 
-// A part of FILE... (files first to end) brought to the wanted state, its reports in FILE order.
-// flush hands what out and err hold so far on, whenever a file's report is complete.
+// A part of FILE... (files first to end) brought to the wanted state, its reports in FILE order,
+// with at most batchFiles files in a batch. flush hands what out and err hold so far on, whenever
+// a file's report is complete.
 int ApplyPart(const ApplyRequest& request, const WantedState& state, const std::vector<string>& named,
-              std::size_t first, std::size_t end, string& out, string& err,
+              std::size_t first, std::size_t end, std::size_t batchFiles, string& out, string& err,
               const std::function<void(string&, string&)>& flush) {
     MessagePrinter prompts(err, string());
     Session editor(prompts);
@@ -348,9 +356,8 @@ int ApplyPart(const ApplyRequest& request, const WantedState& state, const std::
     // report waits until its batch is committed and the file read back, and the reports of the
     // files after it wait with it, so that the report keeps the order of the FILE arguments;
     // every other report goes out when its file is done, before the next one is started. A batch
-    // is committed after kBatchFiles files, kBatchBytes bytes or kBatchTime, whichever comes
+    // is committed after batchFiles files, kBatchBytes bytes or kBatchTime, whichever comes
     // first, so that a slow disk still reports steadily.
-    constexpr std::size_t kBatchFiles = 32;
     constexpr std::size_t kBatchBytes = 4 * 1024 * 1024;
     constexpr qint64 kBatchTime = 250;  // ms since the batch's first file
     struct Pending {
@@ -501,7 +508,7 @@ int ApplyPart(const ApplyRequest& request, const WantedState& state, const std::
         file.waiting = true;
         file.staged = batch.size() - 1;
         stagedTargets.insert(targets[n]);
-        if (batch.size() >= kBatchFiles || batch.StagedBytes() >= kBatchBytes) commit();
+        if (batch.size() >= batchFiles || batch.StagedBytes() >= kBatchBytes) commit();
     }
     prompts.WriteTo(err);
     commit();
@@ -518,6 +525,59 @@ std::size_t Workers(const ApplyRequest& request) {
     const int wanted =
         request.jobs > 0 ? request.jobs : std::clamp(files / kFilesPerWorker, 1, std::max(1, QThread::idealThreadCount()));
     return static_cast<std::size_t>(std::max(1, std::min(wanted, files)));
+}
+
+// The most files a batch holds: enough to share one wait for the disk among many.
+constexpr std::size_t kBatchFiles = 32;
+
+// How apply's files are shared: the workers, and how many files a batch of each holds.
+struct Sharing {
+    std::size_t workers = 1;
+    std::size_t batchFiles = kBatchFiles;
+};
+
+#ifndef _WIN32
+// The descriptors that this process may open beside those it has open: its limit of open files
+// (RLIMIT_NOFILE) less those; nothing where it has no limit.
+std::optional<std::size_t> FreeDescriptors() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    std::size_t open = 0;
+    if (DIR* listing = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(listing))
+            if (entry->d_name[0] != '.') ++open;
+        ::closedir(listing);
+        open = open > 0 ? open - 1 : 0;  // the listing's own
+    } else {
+        // Without /proc: each descriptor below the limit asked (a high limit leaves room anyway).
+        const int highest = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 4096));
+        for (int handle = 0; handle < highest; ++handle)
+            if (::fcntl(handle, F_GETFD) != -1) ++open;
+    }
+    const auto allowed = static_cast<std::size_t>(limit.rlim_cur);
+    return allowed > open ? allowed - open : 0;
+}
+#endif
+
+// The workers and their batches, so that all of them together stay within the limit of open
+// files: a staged file holds its temporary file open until its batch is committed, and beside
+// its batch a worker opens a few at once (the image it reads, the file that the check before a
+// rename opens, the folder it syncs). Where the limit leaves too little room for a file in each
+// worker's batch, fewer workers share the files.
+Sharing Share(const ApplyRequest& request) {
+    Sharing sharing;
+    sharing.workers = Workers(request);
+#ifndef _WIN32
+    constexpr std::size_t kWorkerDescriptors = 4;  // a worker's own, beside its batch
+    constexpr std::size_t kSpareDescriptors = 16;  // the program's (Qt, the system's message catalogues)
+    if (const std::optional<std::size_t> free = FreeDescriptors()) {
+        const std::size_t room = *free > kSpareDescriptors ? *free - kSpareDescriptors : 0;
+        sharing.workers = std::clamp<std::size_t>(room / (kWorkerDescriptors + 1), 1, sharing.workers);
+        const std::size_t each = room / sharing.workers;
+        sharing.batchFiles = std::clamp<std::size_t>(each > kWorkerDescriptors ? each - kWorkerDescriptors : 0, 1, kBatchFiles);
+    }
+#endif
+    return sharing;
 }
 
 // Where each of the workers' parts of FILE... begins: contiguous parts, but all names of one file
@@ -561,11 +621,12 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         RemoveLeftTemporaries(canonical);
     }
 
+    const Sharing sharing = Share(request);
     std::vector<std::size_t> begins{0};
-    if (const std::size_t workers = Workers(request); workers > 1) begins = PartStarts(request, workers);
+    if (sharing.workers > 1) begins = PartStarts(request, sharing.workers);
     int status = 0;
     if (begins.size() <= 1) {
-        status = ApplyPart(request, state, named, 0, request.files.size(), out, err, Emit);
+        status = ApplyPart(request, state, named, 0, request.files.size(), sharing.batchFiles, out, err, Emit);
     } else {
         // Each part in a thread of its own, with a model of its own. The first part not yet done
         // goes out as it comes; each later part's output waits until every part before it is
@@ -598,7 +659,8 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
                 };
                 string partOut;
                 string partErr;
-                const int partStatus = ApplyPart(request, state, named, part.first, part.end, partOut, partErr, hand);
+                const int partStatus = ApplyPart(request, state, named, part.first, part.end, sharing.batchFiles, partOut,
+                                                 partErr, hand);
                 hand(partOut, partErr);
                 const std::lock_guard<std::mutex> lock(mutex);
                 part.done = true;

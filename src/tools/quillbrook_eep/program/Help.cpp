@@ -252,7 +252,8 @@ COMMANDS
                      FILE...: the same bytes as with one worker, the report in the order of
                      FILE..., the exit status the highest of theirs; all names of one file
                      go to one worker; SIGINT, SIGTERM and SIGHUP stop every worker. By
-                     default one worker per core, but one per 32 files at most.
+                     default one worker per core, but one per 32 files at most. Fewer work
+                     where the limit of open files (ulimit -n) holds no more.
         --dry-run    writes nothing, ever, and prints the same, with "would be written" for
                      "written"; it meets what the real run meets (a file that cannot be
                      read or written, every refusal) with the same words and exit status.
