@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <iostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -115,9 +116,9 @@ protected:
         return Wait(pid);
     }
 
-    // The program under the limits that bash's ulimit sets ("ulimit -n 64").
-    static QStringList Limited(const QString& limits) {
-        return QStringList{"/bin/bash", "-c", limits + "; exec \"$0\" \"$@\""};
+    // The program under the limits that bash's ulimit sets ("ulimit -n 64"), as the user.
+    static QStringList Limited(const QString& limits, const QStringList& user = QStringList()) {
+        return user + QStringList{"/bin/bash", "-c", limits + "; exec \"$0\" \"$@\""};
     }
 
     // Whether a worker of the program's process group still runs once `grace` has passed (any
@@ -303,6 +304,50 @@ TEST_F(ApplyWorkers, ALowLimitOfOpenFilesStillWritesAndReportsEveryFile) {
         EXPECT_EQ(NewOnes(), kFiles) << how;
         EXPECT_EQ(ReportedWritten(qbtest::ReadBytes(dir_.Path("out.txt"))), AllOf(files_)) << how;
         EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString()) << how;
+    }
+}
+
+// The workers are threads of the program. Where the memory that ulimit -v leaves would not hold
+// as many as asked for, fewer share the files; where the system starts fewer threads than
+// planned (ulimit -u of a user other than root), the files are shared among those that started,
+// and the program says so. Either way every file is written and reported, and no temporary file
+// is left.
+TEST_F(ApplyWorkers, WorkersThatDoNotFitOrCannotStartLeaveTheirFilesToTheOthers) {
+    const QStringList inMemory = Limited(QStringLiteral("ulimit -s 8192; ulimit -v 1000000"));
+    if (Wait(Start({"apply", "-q", "-j", "1", settings_, dir_.Path("probe.eep")}, "out.txt", "err.txt", inMemory)) != 0)
+        GTEST_SKIP() << "this build does not run in 1 GB of address space (sanitizers?): "
+                     << qbtest::ReadBytes(dir_.Path("err.txt"));
+    const struct {
+        const char* how;
+        QStringList wrapper;
+        const char* told;  // on the standard error output
+    } runs[] = {
+        {"ulimit -v", inMemory, ""},
+        // As nobody, whose processes and threads count towards its ulimit -u: room for a few more.
+        {"ulimit -u",
+         Limited(QStringLiteral("ulimit -u $(( $(ps -L -U nobody --no-headers | wc -l) + 4 ))"),
+                 {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"}),
+         "^quillbrook-eep: apply: only \\d+ of 300 workers could start \\(Resource temporarily unavailable\\); the "
+         "files are shared among them\n$"},
+    };
+    for (const auto& run : runs) {
+        if (run.wrapper.first() == QLatin1String("/usr/bin/setpriv") && (::geteuid() != 0 || !QFileInfo::exists(run.wrapper.first()))) {
+            std::cout << "ulimit -u of another user needs root and setpriv: left out\n";
+            continue;
+        }
+        for (const QString& file : files_) dir_.Write(QDir(dir_.Root()).relativeFilePath(file), old_);
+        // Open to the other user.
+        ASSERT_EQ(std::system(("chmod 755 '" + dir_.Root().toStdString() + "' && chown -R nobody:nogroup '" + dir_.Path("images").toStdString() +
+                               "'").c_str()),
+                  0);
+        const int status = Wait(Start(QStringList{"apply", "-j", "1000", settings_} + files_, "out.txt", "err.txt", run.wrapper));
+        const std::string err = qbtest::ReadBytes(dir_.Path("err.txt"));
+        EXPECT_EQ(status, 0) << run.how << "\n" << err;
+        EXPECT_EQ(NewOnes(), kFiles) << run.how;
+        EXPECT_EQ(ReportedWritten(qbtest::ReadBytes(dir_.Path("out.txt"))), AllOf(files_)) << run.how;
+        EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString()) << run.how;
+        EXPECT_TRUE(QRegularExpression(QString::fromUtf8(*run.told ? run.told : "^$")).match(QString::fromStdString(err)).hasMatch())
+            << run.how << "\n" << err;
     }
 }
 

@@ -5,7 +5,9 @@
 #include <QThread>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -14,6 +16,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "image/AppError.h"
@@ -29,7 +32,10 @@
 #ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/resource.h>
+
+#include <cstdlib>
 #endif
 
 namespace qb::eep {
@@ -557,17 +563,49 @@ std::optional<std::size_t> FreeDescriptors() {
     const auto allowed = static_cast<std::size_t>(limit.rlim_cur);
     return allowed > open ? allowed - open : 0;
 }
+
+// How many workers fit into the memory that a limit (ulimit -v, RLIMIT_AS; ulimit -d,
+// RLIMIT_DATA) leaves beside what the program takes now (/proc/self/status: VmSize, VmData):
+// each takes its thread's stack, and the C library gives each thread a heap of its own (64 MiB of
+// address space). Nothing where neither is limited. A worker that started and then finds no
+// memory for its work could not finish its files.
+std::optional<std::size_t> WorkersInMemory() {
+    std::size_t stack = 8 * 1024 * 1024;
+#ifdef __GLIBC__
+    pthread_attr_t defaults;
+    if (::pthread_getattr_default_np(&defaults) == 0) {
+        (void)::pthread_attr_getstacksize(&defaults, &stack);
+        ::pthread_attr_destroy(&defaults);
+    }
+#endif
+    constexpr std::size_t kWorkerHeap = 80 * 1024 * 1024;  // its heap, and room for its work
+    const string status = ReadImageBytes(QStringLiteral("/proc/self/status")).bytes;
+    const auto used = [&](const char* field) -> std::size_t {
+        const std::size_t at = status.find(field);
+        return at == string::npos ? 0 : std::strtoull(status.c_str() + at + std::strlen(field), nullptr, 10) * 1024;
+    };
+    std::optional<std::size_t> workers;
+    for (const auto& [resource, field] : {std::pair{RLIMIT_AS, "VmSize:"}, std::pair{RLIMIT_DATA, "VmData:"}}) {
+        struct rlimit limit {};
+        if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) continue;
+        const auto allowed = static_cast<std::size_t>(limit.rlim_cur);
+        const std::size_t free = allowed > used(field) ? allowed - used(field) : 0;
+        workers = std::min(workers.value_or(free), free / (stack + kWorkerHeap));
+    }
+    return workers;
+}
 #endif
 
 // The workers and their batches, so that all of them together stay within the limit of open
 // files: a staged file holds its temporary file open until its batch is committed, and beside
 // its batch a worker opens a few at once (the image it reads, the file that the check before a
 // rename opens, the folder it syncs). Where the limit leaves too little room for a file in each
-// worker's batch, fewer workers share the files.
+// worker's batch, fewer workers share the files; and no more than the memory holds.
 Sharing Share(const ApplyRequest& request) {
     Sharing sharing;
     sharing.workers = Workers(request);
 #ifndef _WIN32
+    if (const std::optional<std::size_t> fit = WorkersInMemory()) sharing.workers = std::clamp<std::size_t>(*fit, 1, sharing.workers);
     constexpr std::size_t kWorkerDescriptors = 4;  // a worker's own, beside its batch
     constexpr std::size_t kSpareDescriptors = 16;  // the program's (Qt, the system's message catalogues)
     if (const std::optional<std::size_t> free = FreeDescriptors()) {
@@ -625,8 +663,11 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
     std::vector<std::size_t> begins{0};
     if (sharing.workers > 1) begins = PartStarts(request, sharing.workers);
     int status = 0;
+    const auto alone = [&] {
+        return ApplyPart(request, state, named, 0, request.files.size(), sharing.batchFiles, out, err, Emit);
+    };
     if (begins.size() <= 1) {
-        status = ApplyPart(request, state, named, 0, request.files.size(), sharing.batchFiles, out, err, Emit);
+        status = alone();
     } else {
         // Each part in a thread of its own, with a model of its own. The first part not yet done
         // goes out as it comes; each later part's output waits until every part before it is
@@ -640,34 +681,74 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
             int status = 0;
         };
         std::vector<Part> parts(begins.size());
-        for (std::size_t i = 0; i < begins.size(); ++i) {
-            parts[i].first = begins[i];
-            parts[i].end = i + 1 < begins.size() ? begins[i + 1] : request.files.size();
-        }
+        const auto shareAmong = [&](const std::vector<std::size_t>& starts) {
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                parts[i].first = i < starts.size() ? starts[i] : request.files.size();
+                parts[i].end = i + 1 < starts.size() ? starts[i + 1] : request.files.size();
+            }
+        };
+        shareAmong(begins);
         std::mutex mutex;
         std::condition_variable changed;
+        // The threads wait until every one that can start has started and has its part: where
+        // the system starts fewer than asked for (no room for their stacks, a limit of threads),
+        // the files are shared among those, and no file is touched before.
+        bool go = false;
         std::vector<std::thread> threads;
-        for (Part& part : parts) {
-            threads.emplace_back([&, &part = part] {
-                const auto hand = [&](string& partOut, string& partErr) {
-                    if (partOut.empty() && partErr.empty()) return;
+        string notStarted;  // why a thread could not start
+        for (std::size_t i = 0; i < parts.size() && notStarted.empty(); ++i) {
+            try {
+                threads.emplace_back([&, i] {
+                    std::unique_lock<std::mutex> waiting(mutex);
+                    changed.wait(waiting, [&] { return go; });
+                    waiting.unlock();
+                    Part& part = parts[i];
+                    const auto hand = [&](string& partOut, string& partErr) {
+                        if (partOut.empty() && partErr.empty()) return;
+                        const std::lock_guard<std::mutex> lock(mutex);
+                        part.told.emplace_back(std::move(partOut), std::move(partErr));
+                        partOut.clear();
+                        partErr.clear();
+                        changed.notify_all();
+                    };
+                    string partOut;
+                    string partErr;
+                    const int partStatus = part.first == part.end ? 0
+                                           : ApplyPart(request, state, named, part.first, part.end, sharing.batchFiles,
+                                                       partOut, partErr, hand);
+                    hand(partOut, partErr);
                     const std::lock_guard<std::mutex> lock(mutex);
-                    part.told.emplace_back(std::move(partOut), std::move(partErr));
-                    partOut.clear();
-                    partErr.clear();
+                    part.done = true;
+                    part.status = partStatus;
                     changed.notify_all();
-                };
-                string partOut;
-                string partErr;
-                const int partStatus = ApplyPart(request, state, named, part.first, part.end, sharing.batchFiles, partOut,
-                                                 partErr, hand);
-                hand(partOut, partErr);
-                const std::lock_guard<std::mutex> lock(mutex);
-                part.done = true;
-                part.status = partStatus;
-                changed.notify_all();
-            });
+                });
+            } catch (const std::system_error& e) {
+                notStarted = e.code().message();
+            } catch (const std::bad_alloc&) {
+                notStarted = std::strerror(ENOMEM);
+            }
         }
+        if (!notStarted.empty()) {
+            const std::size_t started = threads.size();
+            err += string(kProgram) + ": apply: " +
+                   (started == 0 ? "no worker could start (" + notStarted + "); the files are done one after the other\n"
+                                 : "only " + std::to_string(started) + " of " + std::to_string(parts.size()) +
+                                       " workers could start (" + notStarted + "); the files are shared among them\n");
+            Emit(out, err);
+            parts.resize(started);
+            if (started > 1) {
+                shareAmong(PartStarts(request, started));
+            } else if (started == 1) {
+                parts[0].first = 0;
+                parts[0].end = request.files.size();
+            }
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            go = true;
+        }
+        changed.notify_all();
+        if (threads.empty()) status = alone();
         for (Part& part : parts) {
             for (;;) {
                 std::unique_lock<std::mutex> lock(mutex);

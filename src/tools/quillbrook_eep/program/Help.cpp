@@ -253,7 +253,9 @@ COMMANDS
                      FILE..., the exit status the highest of theirs; all names of one file
                      go to one worker; SIGINT, SIGTERM and SIGHUP stop every worker. By
                      default one worker per core, but one per 32 files at most. Fewer work
-                     where the limit of open files (ulimit -n) holds no more.
+                     where the limits of open files and memory (ulimit -n, -v) hold no
+                     more, and where the system starts fewer threads (said on the standard
+                     error output).
         --dry-run    writes nothing, ever, and prints the same, with "would be written" for
                      "written"; it meets what the real run meets (a file that cannot be
                      read or written, every refusal) with the same words and exit status.
