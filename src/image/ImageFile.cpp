@@ -764,6 +764,36 @@ bool SameFile(const QString& a, const QString& b) {
     return !error && same;
 }
 
+#ifndef _WIN32
+namespace {
+
+// The flags of chattr that keep even root from replacing a file, as words for the system's own
+// ("Operation not permitted: the file is immutable"): i (immutable) of the file or of its folder,
+// and a (append-only), which lets a file grow but not be replaced, and a folder take new names
+// but lose none. Empty where neither is set, or the file system has no such flags.
+QString FlagWords(const QString& path, bool folder) {
+    const int handle = ::open(Native(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (handle < 0) return {};
+    int flags = 0;
+    const bool known = ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(handle);
+    const QString what = folder ? QStringLiteral("the folder") : QStringLiteral("the file");
+    if (known && (flags & FS_IMMUTABLE_FL)) return SystemWords(EPERM) + QStringLiteral(": %1 is immutable").arg(what);
+    if (known && (flags & FS_APPEND_FL)) return SystemWords(EPERM) + QStringLiteral(": %1 is append-only").arg(what);
+    return {};
+}
+
+// Why a write into the folder or over the file was refused, from the error of the call that
+// refused it: the system's words, and the flag behind an EPERM.
+QString WriteRefused(int error, const QString& path, bool folder) {
+    if (error == EPERM)
+        if (const QString flag = FlagWords(path, folder); !flag.isEmpty()) return flag;
+    return SystemWords(error);
+}
+
+}  // namespace
+#endif
+
 QString WriteProblem(const QString& path) {
 #ifndef _WIN32
     // The folder as the system resolves the name ("link/../x" is in the link's target's parent).
@@ -774,9 +804,12 @@ QString WriteProblem(const QString& path) {
     struct stat folder {};
     if (!StatOf(folderName, folder) || !S_ISDIR(folder.st_mode)) return SystemWords(ENOENT);
     // The new content goes to a temporary file in the same folder.
-    if (::access(Native(folderName).constData(), W_OK) != 0) return SystemWords(EACCES);
+    if (::access(Native(folderName).constData(), W_OK) != 0) return WriteRefused(errno, folderName, true);
     if (!exists) return {};
-    if (::access(Native(path).constData(), W_OK) != 0) return SystemWords(EACCES);
+    if (::access(Native(path).constData(), W_OK) != 0) return WriteRefused(errno, SaveTarget(path), false);
+    // access() lets an append-only file and folder pass, but neither lets a file be replaced.
+    for (const auto& [name, isFolder] : {std::pair{SaveTarget(path), false}, std::pair{folderName, true}})
+        if (const QString flag = FlagWords(name, isFolder); !flag.isEmpty()) return flag;
     // The new file is this process's: it keeps the old one's owner and group only where the
     // process may give them to it.
     if (::geteuid() != 0 && file.st_uid != ::geteuid())

@@ -70,6 +70,7 @@ private slots:
     void AClosedOutputEndsApplyAlikeWithOneWorkerOrMany();
     void OneFileNamedTwiceIsWrittenOnce();
     void AFullDiskSaysWhy();
+    void AnImmutableOrAppendOnlyFileSaysSo();
 };
 
 // apply --json over files of every verdict: each line one JSON object, one per file, in order,
@@ -529,6 +530,51 @@ void TestEepReport::AFullDiskSaysWhy() {
         QVERIFY2(err.find(run.own) != std::string::npos, err.c_str());
         QVERIFY2(err.find("No space left on device") == err.rfind("No space left on device"), err.c_str());
         QVERIFY(qbtest::ReadBytes(dir.Path("full/u.eep")) == Image());
+    }
+#endif
+}
+
+// A file or a folder with chattr's flag i (immutable) or a (append-only), which not even root
+// may replace a file in: set and apply say so, in the system's words and with the flag, and
+// write nothing (the check before the write meets it, as it meets a folder without write
+// permission).
+void TestEepReport::AnImmutableOrAppendOnlyFileSaysSo() {
+#ifdef Q_OS_WIN
+    QSKIP("chattr's file flags are Linux's");
+#else
+    qbtest::TempFolder dir;
+    QDir::setCurrent(dir.Root());
+    dir.Write("settings", kSettings);
+    QVERIFY(QDir(dir.Root()).mkpath(QStringLiteral("f")));
+    const struct {
+        const char* flag;
+        const char* on;  // the file, or its folder
+        const char* why;
+    } cases[] = {
+        {"i", "f/u.eep", "Operation not permitted: the file is immutable"},
+        {"a", "f/u.eep", "Operation not permitted: the file is append-only"},
+        {"i", "f", "Operation not permitted: the folder is immutable"},
+        {"a", "f", "Operation not permitted: the folder is append-only"},
+    };
+    for (const auto& c : cases) {
+        dir.Write("f/u.eep", Image());
+        const std::string on = dir.Path(QLatin1String(c.on)).toStdString();
+        if (std::system(("chattr +" + std::string(c.flag) + " '" + on + "' 2>/dev/null").c_str()) != 0)
+            QSKIP("chattr cannot set the flags here (a file system without them, or a user who may not)");
+        struct Unset {
+            std::string command;
+            ~Unset() { (void)std::system(command.c_str()); }
+        } const unset{"chattr -" + std::string(c.flag) + " '" + on + "'"};
+        const std::string what = std::string("chattr +") + c.flag + " " + c.on;
+        const Result apply = Tool({"apply", "settings", "f/u.eep"});
+        QVERIFY2(apply.status == 2, what.c_str());
+        QVERIFY2(apply.err == "quillbrook-eep: f/u.eep: cannot write: " + std::string(c.why) + "; nothing written\n",
+                 (what + ": " + apply.err).c_str());
+        const Result set = Tool({"set", "f/u.eep", "CAN Dongle=ON"});
+        QVERIFY2(set.status == 2, what.c_str());
+        QVERIFY2(set.err == "quillbrook-eep: f/u.eep: cannot write f/u.eep: " + std::string(c.why) + "; nothing written\n",
+                 (what + ": " + set.err).c_str());
+        QVERIFY2(qbtest::ReadBytes(dir.Path("f/u.eep")) == Image(), what.c_str());
     }
 #endif
 }
