@@ -767,6 +767,11 @@ bool SameFile(const QString& a, const QString& b) {
 #ifndef _WIN32
 namespace {
 
+// The error of a name that the system could not follow: one that leads nowhere (a part missing,
+// or a part that is no folder) in the same words on every system, ENOENT's; any other cause
+// (a name too long for the system, a loop of links, a folder that may not be searched) as it is.
+int MissingOr(int error) { return error == ENOTDIR ? ENOENT : error; }
+
 // The flags of chattr that keep even root from replacing a file, as words for the system's own
 // ("Operation not permitted: the file is immutable"): i (immutable) of the file or of its folder,
 // and a (append-only), which lets a file grow but not be replaced, and a folder take new names
@@ -802,7 +807,8 @@ QString WriteProblem(const QString& path) {
     if (exists && S_ISDIR(file.st_mode)) return SystemWords(EISDIR);
     const QString folderName = FolderOf(SaveTarget(path));
     struct stat folder {};
-    if (!StatOf(folderName, folder) || !S_ISDIR(folder.st_mode)) return SystemWords(ENOENT);
+    if (!StatOf(folderName, folder)) return SystemWords(MissingOr(errno));
+    if (!S_ISDIR(folder.st_mode)) return SystemWords(ENOENT);
     // The new content goes to a temporary file in the same folder.
     if (::access(Native(folderName).constData(), W_OK) != 0) return WriteRefused(errno, folderName, true);
     if (!exists) return {};
@@ -883,11 +889,13 @@ namespace {
 // Why a name that could not be opened is refused: asked of the name, in the order and the words
 // of a read that asks before it opens (a folder, something other than a regular file, too
 // large; else the open's own error, and for a name that does not exist the same words on every
-// system).
+// system; a name that the system cannot follow for another cause, as one longer than it takes,
+// says that cause).
 FileBytes RefusedUnopened(const QString& path, int openError) {
     FileBytes result;
     struct stat st {};
     const bool exists = StatOf(path, st);
+    const int missing = exists ? 0 : MissingOr(errno);
     if (exists && S_ISDIR(st.st_mode)) {
         result.refusal = ReadRefusal::CannotOpen;
         result.reason = SystemWords(EISDIR);
@@ -897,7 +905,7 @@ FileBytes RefusedUnopened(const QString& path, int openError) {
         result.refusal = ReadRefusal::TooLarge;
     } else {
         result.refusal = ReadRefusal::CannotOpen;
-        result.reason = exists ? qt_error_string(openError) : SystemWords(ENOENT);
+        result.reason = exists ? qt_error_string(openError) : SystemWords(missing);
     }
     return result;
 }

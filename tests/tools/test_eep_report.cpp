@@ -71,6 +71,7 @@ private slots:
     void OneFileNamedTwiceIsWrittenOnce();
     void AFullDiskSaysWhy();
     void AnImmutableOrAppendOnlyFileSaysSo();
+    void AFolderPastThePathLimitSaysWhy();
 };
 
 // apply --json over files of every verdict: each line one JSON object, one per file, in order,
@@ -576,6 +577,37 @@ void TestEepReport::AnImmutableOrAppendOnlyFileSaysSo() {
                  (what + ": " + set.err).c_str());
         QVERIFY2(qbtest::ReadBytes(dir.Path("f/u.eep")) == Image(), what.c_str());
     }
+#endif
+}
+
+// A folder whose absolute name is longer than the system takes in one name (4,096 bytes), entered
+// step by step as a shell's cd enters it: show, set and apply name the real cause, "File name too
+// long", not a missing file.
+void TestEepReport::AFolderPastThePathLimitSaysWhy() {
+#ifdef Q_OS_WIN
+    QSKIP("a folder past Linux's PATH_MAX, entered with bash");
+#else
+    qbtest::TempFolder dir;
+    dir.Write("settings", kSettings);
+    // 45 folders of 101 bytes each below the temporary folder, the image in the deepest; the
+    // shell removes them again (Qt removes by whole names, which the system refuses there).
+    const char* const script = R"(tool=$0; image=$1; root=$PWD
+        for i in $(seq 45); do d=$(printf 'd%0100d' $i); mkdir $d && cd $d || exit 9; done
+        printf '%s' "$image" > u.eep
+        "$tool" show u.eep 2>&1; echo "status $?"
+        "$tool" set u.eep 'CAN Dongle=ON' 2>&1; echo "status $?"
+        "$tool" apply "$root/settings" u.eep 2>&1; echo "status $?"
+        cat u.eep
+        cd "$root" && rm -rf d0*)";
+    QProcess shell;
+    shell.setWorkingDirectory(dir.Root());
+    shell.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), QString::fromLatin1(script), QStringLiteral(QB_EEP_BINARY),
+                                              QString::fromStdString(Image())});
+    QVERIFY(shell.waitForFinished(120000));
+    const std::string tooLong = "quillbrook-eep: u.eep: cannot open: File name too long\nstatus 2\n";
+    const std::string out = shell.readAllStandardOutput().toStdString();
+    QVERIFY2(out == tooLong + tooLong + tooLong + Image(), out.c_str());
+    QVERIFY(QDir(dir.Root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 #endif
 }
 
