@@ -10,6 +10,7 @@
 #include "records/Record0Layout.h"
 #include "records/SlotCodes.h"
 #include "records/WarningTable.h"
+#include "tools/quillbrook_eep/program/Files.h"
 #include "tools/quillbrook_eep/program/Text.h"
 
 namespace qb::eep {
@@ -69,7 +70,7 @@ string Utf8(const QString& text) { return text.toStdString(); }
 ParsedAssignment Refused(const QString& argument, const string& why) {
     ParsedAssignment result;
     result.status = 1;
-    result.error = Utf8(argument) + ": " + why;
+    result.error = ShownArgument(argument) + ": " + why;
     return result;
 }
 
@@ -78,7 +79,7 @@ ParsedAssignment Refused(const QString& argument, const string& why) {
 ParsedAssignment NoValue(const Settable& setting, const QString& value, const string& values) {
     ParsedAssignment result;
     result.status = 2;
-    result.error = "\"" + Escaped(Utf8(value), true) + "\" is no value of " + setting.name + ": " + values +
+    result.error = "\"" + ShownArgument(value, true) + "\" is no value of " + setting.name + ": " + values +
                    DidYouMean(ClosestValues(setting, Utf8(value)));
     return result;
 }
@@ -87,7 +88,7 @@ ParsedAssignment OutsideRange(const Settable& setting, const QString& value) {
     ParsedAssignment result;
     result.status = 2;
     const ValueRange range = *Range(setting);
-    result.error = setting.name + " " + Escaped(Utf8(value), false) + " is outside " + std::to_string(range.from) + " to " +
+    result.error = setting.name + " " + ShownArgument(value) + " is outside " + std::to_string(range.from) + " to " +
                    std::to_string(range.to) + (range.unit.empty() ? "" : " " + range.unit);
     return result;
 }
@@ -180,7 +181,7 @@ ParsedAssignment ParseAssignment(const QString& argument) {
     const qsizetype equals = argument.indexOf(QLatin1Char('='));
     if (equals < 0) {
         result.status = 2;
-        result.error = "\"" + Utf8(argument) + "\" is not NAME=VALUE";
+        result.error = "\"" + ShownArgument(argument, true) + "\" is not NAME=VALUE";
         return result;
     }
     const QString name = argument.left(equals);
@@ -188,7 +189,7 @@ ParsedAssignment ParseAssignment(const QString& argument) {
     const Settable* setting = FindSetting(name);
     if (!setting) {
         result.status = 2;
-        result.error = UnknownSetting(Utf8(name.trimmed()));
+        result.error = "unknown setting \"" + ShownArgument(name.trimmed(), true) + "\"" + DidYouMean(ClosestNames(Utf8(name.trimmed())));
         return result;
     }
     Assignment a;

@@ -36,7 +36,10 @@ DESCRIPTION
     the editor's code page (Windows-1252) with control characters as \xNN; and the bytes of a
     file name that are not UTF-8 or are control characters, newline and tab among them, are
     shown as \xNN too (a C1 control, U+0080 to U+009F, as its two bytes \xC2\xNN), and a
-    backslash in a name as \\, so that two different names never look alike. A name as shown
+    backslash in a name as \\, so that two different names never look alike. A message that
+    quotes the command line (a value, a setting's name, NAME=VALUE, a command, an option) or
+    JSON SETTINGS keeps to its one line alike: control characters, newline among them, as
+    \xNN, a backslash as \\, and a byte that is not UTF-8 as \xNN. A name as shown
     gives back its bytes: \\ is a backslash, \xNN the byte NN, and every other character its
     UTF-8 bytes (JSON writes names in the same form, as JSON strings). On Windows, where a
     backslash separates folders and no name holds a control character, a name keeps its

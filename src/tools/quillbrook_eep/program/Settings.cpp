@@ -241,7 +241,7 @@ void ReadJson(Reader& reader, string_view bytes) {
         return;
     }
     if (const QJsonValue refused = document.object().value(QStringLiteral("refused")); refused.isString())
-        reader.Refused(refused.toString().toStdString());
+        reader.Refused(Escaped(refused.toString().toStdString(), false));
     // A JSON form newer than this program's: its keys may mean what this program does not know.
     // Any other format than the number this program writes is no form of show --json.
     const QJsonValue format = document.object().value(QStringLiteral("format"));
@@ -273,7 +273,9 @@ void ReadJson(Reader& reader, string_view bytes) {
             const string n = name.toString().toStdString();
             const string v = value.toString().toStdString();
             const string t = note.toString().toStdString();
-            reader.Add(0, n, v, t, n + ": " + v + (t.empty() ? "" : " (" + t + ")"));
+            // As the messages quote it, on their one line (a JSON string may hold a newline).
+            const string given = Escaped(n, false) + ": " + Escaped(v, false) + (t.empty() ? "" : " (" + Escaped(t, false) + ")");
+            reader.Add(0, n, v, t, given);
         }
     }
 }
