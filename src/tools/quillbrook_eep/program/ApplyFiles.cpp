@@ -642,12 +642,7 @@ std::vector<std::size_t> PartStarts(const ApplyRequest& request, std::size_t wor
 }  // namespace
 
 int RunApply(const ApplyRequest& request, string& out, string& err) {
-    const ParsedSettings parsed = ParseSettings(request.settingsBytes, ShownName(request.settingsName));
-    if (!parsed.state) {
-        for (const string& problem : parsed.errors) err += string(kProgram) + ": " + problem + "\n";
-        return 2;
-    }
-    const WantedState& state = *parsed.state;
+    const WantedState& state = request.state;
     std::vector<string> named;
     for (const Wanted& w : state.settings) named.push_back(w.setting->name);
 

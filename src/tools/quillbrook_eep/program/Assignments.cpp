@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 #include "image/QtText.h"
 #include "records/CanLayout.h"
@@ -62,8 +64,19 @@ QString Folded(const QString& name) {
     return folded;
 }
 
-// Whether a value is the word, however it is written (as a name is found).
-bool SameWord(const QString& given, std::string_view word) { return Folded(given) == Folded(ToQ(word)); }
+// A word of the editor's (a caption, a value's name) as Folded() gives it, each folded once: a
+// SETTINGS of a million lines asks for the same few words a million times.
+const QString& FoldedWord(std::string_view word) {
+    static std::mutex mutex;
+    static std::map<string, QString, std::less<>> words;  // a node stays where it is
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto known = words.find(word);
+    if (known == words.end()) known = words.emplace(string(word), Folded(ToQ(word))).first;
+    return known->second;
+}
+
+// Whether a value, folded, is the word, however it is written (as a name is found).
+bool SameWord(const QString& folded, std::string_view word) { return folded == FoldedWord(word); }
 
 string Utf8(const QString& text) { return text.toStdString(); }
 
@@ -101,9 +114,24 @@ const std::vector<Settable>& Settables() {
 }
 
 const Settable* FindSetting(const QString& name) {
+    // A name as show prints it is found as it stands; any other is folded, and compared with
+    // the settings' names folded, which are folded once, when a name first needs them (a
+    // SETTINGS of a million lines asks a million times).
+    static const std::vector<QString> names = [] {
+        std::vector<QString> all;
+        for (const Settable& setting : Settables()) all.push_back(ToQ(setting.name));
+        return all;
+    }();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return &Settables()[i];
+    static const std::vector<QString> folded = [] {
+        std::vector<QString> all;
+        for (const QString& shown : names) all.push_back(Folded(shown));
+        return all;
+    }();
     const QString wanted = Folded(name);
-    for (const Settable& setting : Settables())
-        if (Folded(ToQ(setting.name)) == wanted) return &setting;
+    for (std::size_t i = 0; i < folded.size(); ++i)
+        if (folded[i] == wanted) return &Settables()[i];
     return nullptr;
 }
 
@@ -196,23 +224,28 @@ ParsedAssignment ParseAssignment(const QString& argument) {
     a.setting = setting;
     a.argument = argument;
     const QString value = Composed(given).trimmed();
+    // The value as a word is compared, for the settings whose values are words.
+    const bool words = setting->kind == SettingKind::Switch || setting->kind == SettingKind::CanRow ||
+                       setting->kind == SettingKind::WarningSwitch || setting->kind == SettingKind::Slot;
+    const QString folded = words ? Folded(value) : QString();
     switch (setting->kind) {
         case SettingKind::Switch:
         case SettingKind::CanRow:
         case SettingKind::WarningSwitch:
-            if (SameWord(value, kOnCaption))
+            if (SameWord(folded, kOnCaption))
                 a.value = ToQ(kOnCaption);
-            else if (SameWord(value, kOffCaption))
+            else if (SameWord(folded, kOffCaption))
                 a.value = ToQ(kOffCaption);
             else
                 return NoValue(*setting, value, setting->name + " is ON or OFF");
             break;
         case SettingKind::Start: {
             using record0::StartMode;
-            const QString compact = QString(value).remove(QLatin1Char(' '));
+            const QString compact = Folded(QString(value).remove(QLatin1Char(' ')));
             for (StartMode mode : {StartMode::Off, StartMode::Mod1, StartMode::Mod2}) {
-                if (SameWord(compact, QString(ToQ(record0::StartCaption(mode))).remove(QLatin1Char(' ')).toStdString()))
-                    a.value = ToQ(record0::StartCaption(mode));
+                string caption(record0::StartCaption(mode));
+                caption.erase(std::remove(caption.begin(), caption.end(), ' '), caption.end());
+                if (SameWord(compact, caption)) a.value = ToQ(record0::StartCaption(mode));
             }
             if (a.value.isEmpty()) return NoValue(*setting, value, setting->name + " is OFF, Mod 1 or Mod 2");
             break;
@@ -240,9 +273,9 @@ ParsedAssignment ParseAssignment(const QString& argument) {
             break;
         }
         case SettingKind::Slot: {
-            if (SameWord(value, kDeaktiviert)) a.value = ToQ(kDeaktiviert);
+            if (SameWord(folded, kDeaktiviert)) a.value = ToQ(kDeaktiviert);
             for (std::string_view name : kValueNames)
-                if (SameWord(value, name)) a.value = ToQ(name);
+                if (SameWord(folded, name)) a.value = ToQ(name);
             if (a.value.isEmpty()) {
                 string names = string(kDeaktiviert);
                 for (std::string_view name : kValueNames) names += ", " + string(name);
