@@ -392,7 +392,10 @@ void TestEepReport::AFleetSharedOutWithXargsGivesTheReportOfOneRun() {
 
 // apply --json piped into "head -1": the output is closed after the first line. With one worker
 // and with three alike, apply stops after the file in progress (as for SIGINT), says so once and
-// exits 2; every file holds its old or its new bytes.
+// exits 2; every file holds its old or its new bytes. A closed output is noticed by the next line
+// at the latest, in every worker, also in those whose lines wait for an earlier part's: at most
+// the one batch of files (32) that the first line follows is written, not each worker's files
+// until it has a line of its own to write.
 void TestEepReport::AClosedOutputEndsApplyAlikeWithOneWorkerOrMany() {
 #ifdef Q_OS_WIN
     QSKIP("a closed pipe ends a POSIX program by SIGPIPE");
@@ -428,7 +431,8 @@ void TestEepReport::AClosedOutputEndsApplyAlikeWithOneWorkerOrMany() {
             const std::string bytes = qbtest::ReadBytes(QDir(dir.Path(folder)).filePath(name));
             if (bytes != old) ++written;
         }
-        QVERIFY2(written < count, (std::string("-j ") + jobs + ": every file written after the output was closed").c_str());
+        QVERIFY2(written <= 32, (std::string("-j ") + jobs + ": " + std::to_string(written) +
+                                 " files written after the output was closed").c_str());
     }
 #endif
 }

@@ -435,9 +435,9 @@ int ApplyPart(const ApplyRequest& request, const WantedState& state, const std::
         emitReady();
     };
     for (std::size_t n = first; n < end; ++n) {
-        // A signal asks to stop: the files done are reported (those staged once committed), the
-        // rest are not started.
-        if (StopSignal() != 0) break;
+        // A signal asks to stop, or the output has closed: the files done are reported (those
+        // staged once committed), the rest are not started.
+        if (StopSignal() != 0 || OutputClosed() != 0) break;
         if (batch.size() > 0 && (batchAge.hasExpired(kBatchTime) || stagedTargets.count(targets[n]))) commit();
         emitReady();
         Pending& file = pending.emplace_back();

@@ -288,9 +288,10 @@ COMMANDS
         (each is replaced in one piece), but the file in progress may be missing from the
         report and its temporary file may be left beside it.
         A closed output (the reader of apply's output has ended, as in "apply ... | head
-        -1": SIGPIPE) stops apply in the same way, with one worker or many: the file in
-        progress is finished, no further file is started, and apply says "cannot write the
-        output: Broken pipe" on the standard error output and exits 2.
+        -1") stops apply in the same way, with one worker or many: every worker notices it
+        before its next file, also one whose report waits for an earlier worker's, the file
+        in progress is finished, no further file is started, and apply says "cannot write
+        the output: Broken pipe" on the standard error output and exits 2.
         Fleets: apply works file by file and the same run twice gives the same files, so
         a fleet is shared out with any job runner (xargs -P, GNU parallel, a cluster's job
         array), each part with its own --json report; the parts' lines together are one
