@@ -805,16 +805,17 @@ QString WriteProblem(const QString& path) {
     struct stat file {};
     const bool exists = StatOf(path, file);
     if (exists && S_ISDIR(file.st_mode)) return SystemWords(EISDIR);
-    const QString folderName = FolderOf(SaveTarget(path));
+    const QString target = SaveTarget(path);
+    const QString folderName = FolderOf(target);
     struct stat folder {};
     if (!StatOf(folderName, folder)) return SystemWords(MissingOr(errno));
     if (!S_ISDIR(folder.st_mode)) return SystemWords(ENOENT);
     // The new content goes to a temporary file in the same folder.
     if (::access(Native(folderName).constData(), W_OK) != 0) return WriteRefused(errno, folderName, true);
     if (!exists) return {};
-    if (::access(Native(path).constData(), W_OK) != 0) return WriteRefused(errno, SaveTarget(path), false);
+    if (::access(Native(path).constData(), W_OK) != 0) return WriteRefused(errno, target, false);
     // access() lets an append-only file and folder pass, but neither lets a file be replaced.
-    for (const auto& [name, isFolder] : {std::pair{SaveTarget(path), false}, std::pair{folderName, true}})
+    for (const auto& [name, isFolder] : {std::pair{target, false}, std::pair{folderName, true}})
         if (const QString flag = FlagWords(name, isFolder); !flag.isEmpty()) return flag;
     // The new file is this process's: it keeps the old one's owner and group only where the
     // process may give them to it.
