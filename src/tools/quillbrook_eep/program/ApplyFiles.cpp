@@ -579,18 +579,18 @@ std::optional<std::size_t> WorkersInMemory() {
     }
 #endif
     constexpr std::size_t kWorkerHeap = 80 * 1024 * 1024;  // its heap, and room for its work
-    const string status = ReadImageBytes(QStringLiteral("/proc/self/status")).bytes;
-    const auto used = [&](const char* field) -> std::size_t {
-        const std::size_t at = status.find(field);
-        return at == string::npos ? 0 : std::strtoull(status.c_str() + at + std::strlen(field), nullptr, 10) * 1024;
-    };
+    string status;  // read where a limit needs it
     std::optional<std::size_t> workers;
     for (const auto& [resource, field] : {std::pair{RLIMIT_AS, "VmSize:"}, std::pair{RLIMIT_DATA, "VmData:"}}) {
         struct rlimit limit {};
         if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) continue;
+        if (status.empty()) status = ReadImageBytes(QStringLiteral("/proc/self/status")).bytes;
+        const std::size_t at = status.find(field);
+        const std::size_t used =
+            at == string::npos ? 0 : std::strtoull(status.c_str() + at + std::strlen(field), nullptr, 10) * 1024;
         const auto allowed = static_cast<std::size_t>(limit.rlim_cur);
-        const std::size_t free = allowed > used(field) ? allowed - used(field) : 0;
-        workers = std::min(workers.value_or(free), free / (stack + kWorkerHeap));
+        const std::size_t fit = (allowed > used ? allowed - used : 0) / (stack + kWorkerHeap);
+        workers = workers ? std::min(*workers, fit) : fit;
     }
     return workers;
 }
