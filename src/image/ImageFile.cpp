@@ -891,19 +891,59 @@ bool SameFile(const QString& a, const QString& b) {
     return !error && same;
 }
 
+#ifndef _WIN32
+namespace {
+
+// The error of a name that the system could not follow: one that leads nowhere (a part missing,
+// or a part that is no folder) in the same words on every system, ENOENT's; any other cause
+// (a name too long for the system, a loop of links, a folder that may not be searched) as it is.
+int MissingOr(int error) { return error == ENOTDIR ? ENOENT : error; }
+
+// The flags of chattr that keep even root from replacing a file, as words for the system's own
+// ("Operation not permitted: the file is immutable"): i (immutable) of the file or of its folder,
+// and a (append-only), which lets a file grow but not be replaced, and a folder take new names
+// but lose none. Empty where neither is set, or the file system has no such flags.
+QString FlagWords(const QString& path, bool folder) {
+    const int handle = ::open(Native(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (handle < 0) return {};
+    int flags = 0;
+    const bool known = ::ioctl(handle, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(handle);
+    const QString what = folder ? QStringLiteral("the folder") : QStringLiteral("the file");
+    if (known && (flags & FS_IMMUTABLE_FL)) return SystemWords(EPERM) + QStringLiteral(": %1 is immutable").arg(what);
+    if (known && (flags & FS_APPEND_FL)) return SystemWords(EPERM) + QStringLiteral(": %1 is append-only").arg(what);
+    return {};
+}
+
+// Why a write into the folder or over the file was refused, from the error of the call that
+// refused it: the system's words, and the flag behind an EPERM.
+QString WriteRefused(int error, const QString& path, bool folder) {
+    if (error == EPERM)
+        if (const QString flag = FlagWords(path, folder); !flag.isEmpty()) return flag;
+    return SystemWords(error);
+}
+
+}  // namespace
+#endif
+
 QString WriteProblem(const QString& path) {
 #ifndef _WIN32
     // The folder as the system resolves the name ("link/../x" is in the link's target's parent).
     struct stat file {};
     const bool exists = StatOf(path, file);
     if (exists && S_ISDIR(file.st_mode)) return SystemWords(EISDIR);
-    const QString folderName = FolderOf(SaveTarget(path));
+    const QString target = SaveTarget(path);
+    const QString folderName = FolderOf(target);
     struct stat folder {};
-    if (!StatOf(folderName, folder) || !S_ISDIR(folder.st_mode)) return SystemWords(ENOENT);
+    if (!StatOf(folderName, folder)) return SystemWords(MissingOr(errno));
+    if (!S_ISDIR(folder.st_mode)) return SystemWords(ENOENT);
     // The new content goes to a temporary file in the same folder.
-    if (::access(Native(folderName).constData(), W_OK) != 0) return SystemWords(EACCES);
+    if (::access(Native(folderName).constData(), W_OK) != 0) return WriteRefused(errno, folderName, true);
     if (!exists) return {};
-    if (::access(Native(path).constData(), W_OK) != 0) return SystemWords(EACCES);
+    if (::access(Native(path).constData(), W_OK) != 0) return WriteRefused(errno, target, false);
+    // access() lets an append-only file and folder pass, but neither lets a file be replaced.
+    for (const auto& [name, isFolder] : {std::pair{target, false}, std::pair{folderName, true}})
+        if (const QString flag = FlagWords(name, isFolder); !flag.isEmpty()) return flag;
     // The new file is this process's: it keeps the old one's owner and group only where the
     // process may give them to it.
     if (::geteuid() != 0 && file.st_uid != ::geteuid())
@@ -980,11 +1020,13 @@ namespace {
 // Why a name that could not be opened is refused: asked of the name, in the order and the words
 // of a read that asks before it opens (a folder, something other than a regular file, too
 // large; else the open's own error, and for a name that does not exist the same words on every
-// system).
+// system; a name that the system cannot follow for another cause, as one longer than it takes,
+// says that cause).
 FileBytes RefusedUnopened(const QString& path, int openError) {
     FileBytes result;
     struct stat st {};
     const bool exists = StatOf(path, st);
+    const int missing = exists ? 0 : MissingOr(errno);
     if (exists && S_ISDIR(st.st_mode)) {
         result.refusal = ReadRefusal::CannotOpen;
         result.reason = SystemWords(EISDIR);
@@ -994,7 +1036,7 @@ FileBytes RefusedUnopened(const QString& path, int openError) {
         result.refusal = ReadRefusal::TooLarge;
     } else {
         result.refusal = ReadRefusal::CannotOpen;
-        result.reason = exists ? qt_error_string(openError) : SystemWords(ENOENT);
+        result.reason = exists ? qt_error_string(openError) : SystemWords(missing);
     }
     return result;
 }

@@ -11,6 +11,8 @@ every run of the same build, unlike time), only the workload's own part:
   check   quillbrook-eep check, per image                    (1 + N files) - (1 file), / N
   set     quillbrook-eep set of one setting                  the whole of main()
   apply   quillbrook-eep apply, per image of a run           (1 + N files) - (1 file), / N
+  settings  quillbrook-eep apply --dry-run, per line of a    (SETTINGS of L lines) - (SETTINGS
+            SETTINGS of L lines                              of its lines once), / the lines more
 
 budget_workloads switches collection on around its workload itself; the tool's programs are
 counted from main() on (--toggle-collect=main), so that dynamic linking and the environment are
@@ -40,6 +42,9 @@ from bench_eep_check import write_clean_images  # noqa: E402
 TOLERANCE = 1.10
 # Images per run of check and apply beyond the first.
 MORE_FILES = 10
+# Setting lines of the large SETTINGS of the settings workload: apply.settings' lines over and
+# over, as a SETTINGS gathered from many sources repeats them.
+SETTINGS_LINES = 20000
 
 
 def read_budgets(path):
@@ -132,6 +137,20 @@ class Runner:
         settings = os.path.join(HERE, "apply.settings")
         return self.per_image([self.args.eep, "apply", "-q", "--", settings], "apply")
 
+    def settings(self):
+        """(apply --dry-run with SETTINGS_LINES lines - with apply.settings' lines once) / the lines more."""
+        with open(os.path.join(HERE, "apply.settings"), encoding="utf-8") as f:
+            lines = [line for line in f.read().splitlines() if line and not line.startswith("#")]
+        counts = {}
+        for name, total in (("small", len(lines)), ("large", SETTINGS_LINES)):
+            path = os.path.join(self.files, f"{name}.settings")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write("\n".join(lines[k % len(lines)] for k in range(total)) + "\n")
+            image = self.images(f"settings{name[0]}", 1)
+            counts[name], _ = self.callgrind([self.args.eep, "apply", "--dry-run", "-q", "--", path] + image,
+                                             "--toggle-collect=main")
+        return (counts["large"] - counts["small"]) // (SETTINGS_LINES - len(lines))
+
 
 WORKLOADS = {
     "start": lambda r: r.editor("start"),
@@ -141,6 +160,7 @@ WORKLOADS = {
     "check": Runner.check,
     "set": Runner.set,
     "apply": Runner.apply,
+    "settings": Runner.settings,
 }
 
 

@@ -24,10 +24,13 @@ namespace qbtest {
 
 // Starts the program in a process group of its own with its output and its error output in the
 // files (the same file where `err` is empty) and `variables` ("NAME=value") added to the
-// environment. The process, or -1.
+// environment; through the wrapper where one is given (a command that runs the rest of its
+// arguments). The process, or -1.
 inline pid_t StartEep(const QStringList& arguments, const QString& out, const QString& err = QString(),
-                      const QStringList& variables = {}) {
-    std::vector<QByteArray> bytes{QByteArray(QB_EEP_BINARY)};
+                      const QStringList& variables = {}, const QStringList& wrapper = {}) {
+    std::vector<QByteArray> bytes;
+    for (const QString& w : wrapper) bytes.push_back(w.toUtf8());
+    bytes.push_back(QByteArray(QB_EEP_BINARY));
     for (const QString& a : arguments) bytes.push_back(QFile::encodeName(a));
     std::vector<char*> argv;
     for (QByteArray& b : bytes) argv.push_back(b.data());

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <iostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -58,9 +59,11 @@ protected:
     }
 
     // The program in a process group of its own, its output and error output into files beside
-    // the images (the same file where no other is named).
-    pid_t Start(const QStringList& arguments, const QString& out = "log.txt", const QString& err = QString()) {
-        return qbtest::StartEep(arguments, dir_.Path(out), err.isEmpty() ? QString() : dir_.Path(err));
+    // the images (the same file where no other is named); started through the wrapper where one
+    // is given (Limited()).
+    pid_t Start(const QStringList& arguments, const QString& out = "log.txt", const QString& err = QString(),
+                const QStringList& wrapper = QStringList()) {
+        return qbtest::StartEep(arguments, dir_.Path(out), err.isEmpty() ? QString() : dir_.Path(err), {}, wrapper);
     }
 
     // The exit status, or 128 + the signal that ended it.
@@ -82,6 +85,11 @@ protected:
         else
             ::kill(pid, signal);
         return Wait(pid);
+    }
+
+    // The program under the limits that bash's ulimit sets ("ulimit -n 64"), as the user.
+    static QStringList Limited(const QString& limits, const QStringList& user = QStringList()) {
+        return user + QStringList{"/bin/bash", "-c", limits + "; exec \"$0\" \"$@\""};
     }
 
     // Whether a worker of the program's process group still runs once `grace` has passed (any
@@ -262,6 +270,80 @@ TEST_F(ApplyWorkers, BySighupToTheProgramEveryWrittenFileIsReported) {
     EXPECT_LT(written.size(), static_cast<std::size_t>(kFiles)) << "the run was not stopped part-way";
     EXPECT_EQ(ReportedWritten(qbtest::ReadBytes(dir_.Path("log.txt"))), written);
     EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString());
+}
+
+// The names of the files, as the report gives them.
+std::set<std::string> AllOf(const QStringList& files) {
+    std::set<std::string> all;
+    for (const QString& file : files) all.insert(file.toStdString());
+    return all;
+}
+
+// Each staged file holds an open temporary file until its batch is committed. Under a low limit
+// of open files the batches of all workers together stay within it, with room for the reads and
+// the checks: every file is written and reported as written, none refused for want of a
+// descriptor, also where the limit leaves room for fewer workers than asked for.
+TEST_F(ApplyWorkers, ALowLimitOfOpenFilesStillWritesAndReportsEveryFile) {
+    const struct {
+        const char* limit;
+        const char* jobs;
+    } runs[] = {{"64", "2"}, {"24", "8"}};
+    for (const auto& run : runs) {
+        for (const QString& file : files_) dir_.Write(QDir(dir_.Root()).relativeFilePath(file), old_);
+        const std::string how = std::string("ulimit -n ") + run.limit + ", -j " + run.jobs;
+        const int status = Wait(Start(QStringList{"apply", "-j", run.jobs, settings_} + files_, "out.txt", "err.txt",
+                                      Limited(QStringLiteral("ulimit -n %1").arg(QLatin1String(run.limit)))));
+        const std::string err = qbtest::ReadBytes(dir_.Path("err.txt"));
+        EXPECT_EQ(status, 0) << how << "\n" << err.substr(0, 2000);
+        EXPECT_EQ(err, "") << how;
+        EXPECT_EQ(NewOnes(), kFiles) << how;
+        EXPECT_EQ(ReportedWritten(qbtest::ReadBytes(dir_.Path("out.txt"))), AllOf(files_)) << how;
+        EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString()) << how;
+    }
+}
+
+// The workers are threads of the program. Where the memory that ulimit -v leaves would not hold
+// as many as asked for, fewer share the files; where the system starts fewer threads than
+// planned (ulimit -u of a user other than root), the files are shared among those that started,
+// and the program says so. Either way every file is written and reported, and no temporary file
+// is left.
+TEST_F(ApplyWorkers, WorkersThatDoNotFitOrCannotStartLeaveTheirFilesToTheOthers) {
+    const QStringList inMemory = Limited(QStringLiteral("ulimit -s 8192; ulimit -v 1000000"));
+    if (Wait(Start({"apply", "-q", "-j", "1", settings_, dir_.Path("probe.eep")}, "out.txt", "err.txt", inMemory)) != 0)
+        GTEST_SKIP() << "this build does not run in 1 GB of address space (sanitizers?): "
+                     << qbtest::ReadBytes(dir_.Path("err.txt"));
+    const struct {
+        const char* how;
+        QStringList wrapper;
+        const char* told;  // on the standard error output
+    } runs[] = {
+        {"ulimit -v", inMemory, ""},
+        // As nobody, whose processes and threads count towards its ulimit -u: room for a few more.
+        {"ulimit -u",
+         Limited(QStringLiteral("ulimit -u $(( $(ps -L -U nobody --no-headers | wc -l) + 4 ))"),
+                 {"/usr/bin/setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"}),
+         "^quillbrook-eep: apply: only \\d+ of 300 workers could start \\(Resource temporarily unavailable\\); the "
+         "files are shared among them\n$"},
+    };
+    for (const auto& run : runs) {
+        if (run.wrapper.first() == QLatin1String("/usr/bin/setpriv") && (::geteuid() != 0 || !QFileInfo::exists(run.wrapper.first()))) {
+            std::cout << "ulimit -u of another user needs root and setpriv: left out\n";
+            continue;
+        }
+        for (const QString& file : files_) dir_.Write(QDir(dir_.Root()).relativeFilePath(file), old_);
+        // Open to the other user.
+        ASSERT_EQ(std::system(("chmod 755 '" + dir_.Root().toStdString() + "' && chown -R nobody:nogroup '" + dir_.Path("images").toStdString() +
+                               "'").c_str()),
+                  0);
+        const int status = Wait(Start(QStringList{"apply", "-j", "1000", settings_} + files_, "out.txt", "err.txt", run.wrapper));
+        const std::string err = qbtest::ReadBytes(dir_.Path("err.txt"));
+        EXPECT_EQ(status, 0) << run.how << "\n" << err;
+        EXPECT_EQ(NewOnes(), kFiles) << run.how;
+        EXPECT_EQ(ReportedWritten(qbtest::ReadBytes(dir_.Path("out.txt"))), AllOf(files_)) << run.how;
+        EXPECT_EQ(FolderEntries(dir_.Path("images")), names_.join('\n').toStdString()) << run.how;
+        EXPECT_TRUE(QRegularExpression(QString::fromUtf8(*run.told ? run.told : "^$")).match(QString::fromStdString(err)).hasMatch())
+            << run.how << "\n" << err;
+    }
 }
 
 // SIGKILL to the program alone: its workers end with it; nothing of the run outlives it, every

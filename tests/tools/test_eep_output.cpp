@@ -102,6 +102,7 @@ private slots:
     void EditorMessagesQuoteFileBytesEscapedInTheirCodePage();
     void FileNamesAreShownEscaped();
     void ShowAlwaysReadsBack();
+    void EveryEchoOfTheCommandLineIsOneLine();
 };
 
 // For every command and a few hundred damaged images under hostile names: standard output and
@@ -223,6 +224,47 @@ void TestEepOutput::ShowAlwaysReadsBack() {
             QVERIFY2(r.status == 0 || r.status == 1 || refusedListing,
                      ("image " + std::to_string(n) + " " + form + "\n" + r.out + r.err + shown.out).c_str());
         }
+    }
+}
+
+// A message that quotes what the user gave (a value, a setting's name, a command, a NAME=VALUE,
+// a line of JSON SETTINGS) is one line, as a file's name is: a newline in it is \x0A, so that no
+// argument prints a line that a script reads as a report; a byte that is no UTF-8 is \xNN, not a
+// "?" that hides which byte it was.
+void TestEepOutput::EveryEchoOfTheCommandLineIsOneLine() {
+    qbtest::TempFolder dir;
+    QDir::setCurrent(dir.Root());
+    dir.Write("t.eep", Image());
+    dir.Write("json.settings", R"({"format": 1, "pages": [{"settings": [{"name": "Zeile 1", "value": "A\nt.eep: written"}]}]})");
+    const struct {
+        Args args;
+        std::string out;
+        std::string err;  // its first line
+    } cases[] = {
+        {{"set", "t.eep", "Begrüssung=ON", "Zeile 1=A\nt.eep: written (0 changes)"}, "",
+         "quillbrook-eep: t.eep: Zeile 1=A\\x0At.eep: written (0 changes): a control character cannot be typed; nothing written"},
+        {{"set", "--json", "t.eep", "Begrüssung=ON", "Zeile 1=A\nB"},
+         R"({"changes":[],"error":null,"file":"t.eep","format":1,"refusals":[{"reason":"Zeile 1=A\\x0AB: a control character )"
+         R"(cannot be typed","setting":"Zeile 1"}],"verdict":"refused"})" "\n",
+         "quillbrook-eep: t.eep: Zeile 1=A\\x0AB: a control character cannot be typed; nothing written"},
+        {{"set", "t.eep", "Versionskennung=0\nB"}, "",
+         "quillbrook-eep: set: Versionskennung=0\\x0AB: the editor has no control for the version marker: it keeps the file's"},
+        {{"set", "t.eep", "abc\ndef"}, "", "quillbrook-eep: set: \"abc\\x0Adef\" is not NAME=VALUE"},
+        {{"set", "t.eep", "CAN Dongle=O\xFFN"}, "",
+         "quillbrook-eep: set: \"O\\xFFN\" is no value of CAN Dongle: CAN Dongle is ON or OFF; did you mean \"ON\"?"},
+        {{"set", "t.eep", "CAN\xFF" "Dongle=ON"}, "",
+         "quillbrook-eep: set: unknown setting \"CAN\\xFFDongle\"; did you mean \"CAN Dongle\"?"},
+        {{"li\nst", "t.eep"}, "", "quillbrook-eep: unknown command 'li\\x0Ast'"},
+        {{"help", "li\nst"}, "", "quillbrook-eep: help: unknown command 'li\\x0Ast'"},
+        {{"apply", "json.settings", "t.eep"}, "t.eep: refused\nt.eep: Zeile 1: A\\x0At.eep: written: a control character cannot be typed\n", ""},
+    };
+    for (const auto& c : cases) {
+        const Result r = Tool(c.args);
+        std::string what;
+        for (const std::string& arg : c.args) what += "[" + arg + "] ";
+        QVERIFY2(r.out == c.out, (what + "\n" + r.out).c_str());
+        QVERIFY2(r.err.substr(0, r.err.find('\n')) == c.err, (what + "\n" + r.err).c_str());
+        QVERIFY2(QUtf8StringView(r.out + r.err).isValidUtf8(), what.c_str());
     }
 }
 

@@ -70,6 +70,8 @@ private slots:
     void AClosedOutputEndsApplyAlikeWithOneWorkerOrMany();
     void OneFileNamedTwiceIsWrittenOnce();
     void AFullDiskSaysWhy();
+    void AnImmutableOrAppendOnlyFileSaysSo();
+    void AFolderPastThePathLimitSaysWhy();
 };
 
 // apply --json over files of every verdict: each line one JSON object, one per file, in order,
@@ -390,7 +392,10 @@ void TestEepReport::AFleetSharedOutWithXargsGivesTheReportOfOneRun() {
 
 // apply --json piped into "head -1": the output is closed after the first line. With one worker
 // and with three alike, apply stops after the file in progress (as for SIGINT), says so once and
-// exits 2; every file holds its old or its new bytes.
+// exits 2; every file holds its old or its new bytes. A closed output is noticed by the next line
+// at the latest, in every worker, also in those whose lines wait for an earlier part's: at most
+// the one batch of files (32) that the first line follows is written, not each worker's files
+// until it has a line of its own to write.
 void TestEepReport::AClosedOutputEndsApplyAlikeWithOneWorkerOrMany() {
 #ifdef Q_OS_WIN
     QSKIP("a closed pipe ends a POSIX program by SIGPIPE");
@@ -426,7 +431,8 @@ void TestEepReport::AClosedOutputEndsApplyAlikeWithOneWorkerOrMany() {
             const std::string bytes = qbtest::ReadBytes(QDir(dir.Path(folder)).filePath(name));
             if (bytes != old) ++written;
         }
-        QVERIFY2(written < count, (std::string("-j ") + jobs + ": every file written after the output was closed").c_str());
+        QVERIFY2(written <= 32, (std::string("-j ") + jobs + ": " + std::to_string(written) +
+                                 " files written after the output was closed").c_str());
     }
 #endif
 }
@@ -530,6 +536,82 @@ void TestEepReport::AFullDiskSaysWhy() {
         QVERIFY2(err.find("No space left on device") == err.rfind("No space left on device"), err.c_str());
         QVERIFY(qbtest::ReadBytes(dir.Path("full/u.eep")) == Image());
     }
+#endif
+}
+
+// A file or a folder with chattr's flag i (immutable) or a (append-only), which not even root
+// may replace a file in: set and apply say so, in the system's words and with the flag, and
+// write nothing (the check before the write meets it, as it meets a folder without write
+// permission).
+void TestEepReport::AnImmutableOrAppendOnlyFileSaysSo() {
+#ifdef Q_OS_WIN
+    QSKIP("chattr's file flags are Linux's");
+#else
+    qbtest::TempFolder dir;
+    QDir::setCurrent(dir.Root());
+    dir.Write("settings", kSettings);
+    QVERIFY(QDir(dir.Root()).mkpath(QStringLiteral("f")));
+    const struct {
+        const char* flag;
+        const char* on;  // the file, or its folder
+        const char* why;
+    } cases[] = {
+        {"i", "f/u.eep", "Operation not permitted: the file is immutable"},
+        {"a", "f/u.eep", "Operation not permitted: the file is append-only"},
+        {"i", "f", "Operation not permitted: the folder is immutable"},
+        {"a", "f", "Operation not permitted: the folder is append-only"},
+    };
+    for (const auto& c : cases) {
+        dir.Write("f/u.eep", Image());
+        const std::string on = dir.Path(QLatin1String(c.on)).toStdString();
+        if (std::system(("chattr +" + std::string(c.flag) + " '" + on + "' 2>/dev/null").c_str()) != 0)
+            QSKIP("chattr cannot set the flags here (a file system without them, or a user who may not)");
+        struct Unset {
+            std::string command;
+            ~Unset() { (void)std::system(command.c_str()); }
+        } const unset{"chattr -" + std::string(c.flag) + " '" + on + "'"};
+        const std::string what = std::string("chattr +") + c.flag + " " + c.on;
+        const Result apply = Tool({"apply", "settings", "f/u.eep"});
+        QVERIFY2(apply.status == 2, what.c_str());
+        QVERIFY2(apply.err == "quillbrook-eep: f/u.eep: cannot write: " + std::string(c.why) + "; nothing written\n",
+                 (what + ": " + apply.err).c_str());
+        const Result set = Tool({"set", "f/u.eep", "CAN Dongle=ON"});
+        QVERIFY2(set.status == 2, what.c_str());
+        QVERIFY2(set.err == "quillbrook-eep: f/u.eep: cannot write f/u.eep: " + std::string(c.why) + "; nothing written\n",
+                 (what + ": " + set.err).c_str());
+        QVERIFY2(qbtest::ReadBytes(dir.Path("f/u.eep")) == Image(), what.c_str());
+    }
+#endif
+}
+
+// A folder whose absolute name is longer than the system takes in one name (4,096 bytes), entered
+// step by step as a shell's cd enters it: show, set and apply name the real cause, "File name too
+// long", not a missing file.
+void TestEepReport::AFolderPastThePathLimitSaysWhy() {
+#ifdef Q_OS_WIN
+    QSKIP("a folder past Linux's PATH_MAX, entered with bash");
+#else
+    qbtest::TempFolder dir;
+    dir.Write("settings", kSettings);
+    // 45 folders of 101 bytes each below the temporary folder, the image in the deepest; the
+    // shell removes them again (Qt removes by whole names, which the system refuses there).
+    const char* const script = R"(tool=$0; image=$1; root=$PWD
+        for i in $(seq 45); do d=$(printf 'd%0100d' $i); mkdir $d && cd $d || exit 9; done
+        printf '%s' "$image" > u.eep
+        "$tool" show u.eep 2>&1; echo "status $?"
+        "$tool" set u.eep 'CAN Dongle=ON' 2>&1; echo "status $?"
+        "$tool" apply "$root/settings" u.eep 2>&1; echo "status $?"
+        cat u.eep
+        cd "$root" && rm -rf d0*)";
+    QProcess shell;
+    shell.setWorkingDirectory(dir.Root());
+    shell.start(QStringLiteral("/bin/bash"), {QStringLiteral("-c"), QString::fromLatin1(script), QStringLiteral(QB_EEP_BINARY),
+                                              QString::fromStdString(Image())});
+    QVERIFY(shell.waitForFinished(120000));
+    const std::string tooLong = "quillbrook-eep: u.eep: cannot open: File name too long\nstatus 2\n";
+    const std::string out = shell.readAllStandardOutput().toStdString();
+    QVERIFY2(out == tooLong + tooLong + tooLong + Image(), out.c_str());
+    QVERIFY(QDir(dir.Root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
 #endif
 }
 

@@ -408,7 +408,7 @@ void TestEepSet::RefusedChangesWriteNothing_data() {
     row("more than eight characters", Image(), {"Begrüssung=ON", "Zeile 1=ABCDEFGHI"}, 1,
         {"Zeile 1=ABCDEFGHI: 9 characters: the line takes at most 8" + nothing});
     row("a control character", Image(), {"Begrüssung=ON", "Zeile 1=A\tB"}, 1,
-        {"Zeile 1=A\tB: a control character cannot be typed" + nothing});
+        {"Zeile 1=A\\x09B: a control character cannot be typed" + nothing});
     row("a value that another slot shows", slot5Batterie, {"Anzeigeplatz 3=Batterie"}, 1,
         {"Anzeigeplatz 3=Batterie: Batterie is shown by Anzeigeplatz 5: give that slot another value first" + nothing});
     row("slot 1 while Mod 2 is chosen", Image(), {"Startverhalten=Mod 2", "Anzeigeplatz 1=Batterie"}, 1,

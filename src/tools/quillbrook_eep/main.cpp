@@ -63,14 +63,13 @@ int main(int argc, char** argv) {
     } const utf8Console;
 #endif
     // Each piece of output is written and flushed as the command emits it: a report written to
-    // a file holds every file done, also when the run is stopped.
-    bool outputLost = false;
-    int lostErrno = 0;
-    const qb::eep::OutputWriter writer = [&](std::string_view out, std::string_view err) {
-        if (!outputLost && !WriteAll(stdout, std::string(out))) {
-            outputLost = true;
-            lostErrno = errno;
-        }
+    // a file holds every file done, also when the run is stopped. Once the output is lost (a
+    // write failed, or apply found its reader gone) nothing more is written to it.
+#ifndef _WIN32
+    qb::eep::WatchOutput(fileno(stdout));
+#endif
+    const qb::eep::OutputWriter writer = [](std::string_view out, std::string_view err) {
+        if (qb::eep::OutputLost() == 0 && !WriteAll(stdout, std::string(out))) qb::eep::OutputFailed(errno);
         WriteAll(stderr, std::string(err));
     };
     std::string out;
@@ -87,8 +86,8 @@ int main(int argc, char** argv) {
             return qb::eep::RunApply(request, o, e);
         }};
     int status = qb::eep::Run(args, out, err, commands, writer);
-    if (outputLost) {
-        WriteAll(stderr, "quillbrook-eep: cannot write the output: " + std::string(std::strerror(lostErrno)) + "\n");
+    if (const int lost = qb::eep::OutputLost(); lost != 0) {
+        WriteAll(stderr, "quillbrook-eep: cannot write the output: " + std::string(std::strerror(lost)) + "\n");
         status = 2;
     }
     return status;

@@ -81,14 +81,14 @@ int ApplyCommandLine(const QCommandLineParser& parser, string& out, string& err,
     }
     const string shownName = request.settingsName == QLatin1String("-") ? string("(standard input)")
                                                                          : ShownName(request.settingsName);
-    const ImageBytes settings = ReadSettings(request.settingsName);
+    ImageBytes settings = ReadSettings(request.settingsName);
     if (!settings.ok) {
         err += CannotOpen(shownName, settings.error);
         return 2;
     }
     // An image's settings as show prints them: the files are to be as the image is. One the
     // editor refuses has no settings to give.
-    string settingsBytes = settings.bytes;
+    string settingsBytes = std::move(settings.bytes);
     if (IsImage(settingsBytes)) {
         const Image golden = Analyse(settingsBytes);
         if (const auto refusals = Refusals(golden); !refusals.empty()) {
@@ -121,7 +121,7 @@ int ApplyCommandLine(const QCommandLineParser& parser, string& out, string& err,
                "; nothing written\n";
         return 2;
     }
-    request.settingsBytes = settingsBytes;
+    request.state = *parsed.state;
     if (!editor.apply) {
         err += string(kProgram) + ": apply is not available in this build\n";
         return 2;

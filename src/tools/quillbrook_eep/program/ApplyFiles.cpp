@@ -5,14 +5,18 @@
 #include <QThread>
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <system_error>
 #include <thread>
 
 #include "image/AppError.h"
@@ -24,6 +28,15 @@
 #include "tools/quillbrook_eep/program/Session.h"
 #include "tools/quillbrook_eep/program/Files.h"
 #include "tools/quillbrook_eep/program/Report.h"
+
+#ifndef _WIN32
+#include <dirent.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/resource.h>
+
+#include <cstdlib>
+#endif
 
 namespace qb::eep {
 
@@ -336,10 +349,11 @@ string CauseOf(const std::exception_ptr& error) {
     return {};
 }
 
-// A part of FILE... (files first to end) brought to the wanted state, its reports in FILE order.
-// flush hands what out and err hold so far on, whenever a file's report is complete.
+// A part of FILE... (files first to end) brought to the wanted state, its reports in FILE order,
+// with at most batchFiles files in a batch. flush hands what out and err hold so far on, whenever
+// a file's report is complete.
 int ApplyPart(const ApplyRequest& request, const WantedState& state, const std::vector<string>& named,
-              std::size_t first, std::size_t end, string& out, string& err,
+              std::size_t first, std::size_t end, std::size_t batchFiles, string& out, string& err,
               const std::function<void(string&, string&)>& flush) {
     MessagePrinter prompts(err, string());
     Session editor(prompts);
@@ -348,9 +362,8 @@ int ApplyPart(const ApplyRequest& request, const WantedState& state, const std::
     // report waits until its batch is committed and the file read back, and the reports of the
     // files after it wait with it, so that the report keeps the order of the FILE arguments;
     // every other report goes out when its file is done, before the next one is started. A batch
-    // is committed after kBatchFiles files, kBatchBytes bytes or kBatchTime, whichever comes
+    // is committed after batchFiles files, kBatchBytes bytes or kBatchTime, whichever comes
     // first, so that a slow disk still reports steadily.
-    constexpr std::size_t kBatchFiles = 32;
     constexpr std::size_t kBatchBytes = 4 * 1024 * 1024;
     constexpr qint64 kBatchTime = 250;  // ms since the batch's first file
     struct Pending {
@@ -421,9 +434,9 @@ int ApplyPart(const ApplyRequest& request, const WantedState& state, const std::
         emitReady();
     };
     for (std::size_t n = first; n < end; ++n) {
-        // A signal asks to stop: the files done are reported (those staged once committed), the
-        // rest are not started.
-        if (StopSignal() != 0) break;
+        // A signal asks to stop, or the output has closed: the files done are reported (those
+        // staged once committed), the rest are not started.
+        if (StopSignal() != 0 || OutputClosed() != 0) break;
         if (batch.size() > 0 && (batchAge.hasExpired(kBatchTime) || stagedTargets.count(targets[n]))) commit();
         emitReady();
         Pending& file = pending.emplace_back();
@@ -500,7 +513,7 @@ int ApplyPart(const ApplyRequest& request, const WantedState& state, const std::
         file.waiting = true;
         file.staged = batch.size() - 1;
         stagedTargets.insert(targets[n]);
-        if (batch.size() >= kBatchFiles || batch.StagedBytes() >= kBatchBytes) commit();
+        if (batch.size() >= batchFiles || batch.StagedBytes() >= kBatchBytes) commit();
     }
     prompts.WriteTo(err);
     commit();
@@ -517,6 +530,91 @@ std::size_t Workers(const ApplyRequest& request) {
     const int wanted =
         request.jobs > 0 ? request.jobs : std::clamp(files / kFilesPerWorker, 1, std::max(1, QThread::idealThreadCount()));
     return static_cast<std::size_t>(std::max(1, std::min(wanted, files)));
+}
+
+// The most files a batch holds: enough to share one wait for the disk among many.
+constexpr std::size_t kBatchFiles = 32;
+
+// How apply's files are shared: the workers, and how many files a batch of each holds.
+struct Sharing {
+    std::size_t workers = 1;
+    std::size_t batchFiles = kBatchFiles;
+};
+
+#ifndef _WIN32
+// The descriptors that this process may open beside those it has open: its limit of open files
+// (RLIMIT_NOFILE) less those; nothing where it has no limit.
+std::optional<std::size_t> FreeDescriptors() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    std::size_t open = 0;
+    if (DIR* listing = ::opendir("/proc/self/fd")) {
+        while (const dirent* entry = ::readdir(listing))
+            if (entry->d_name[0] != '.') ++open;
+        ::closedir(listing);
+        open = open > 0 ? open - 1 : 0;  // the listing's own
+    } else {
+        // Without /proc: each descriptor below the limit asked (a high limit leaves room anyway).
+        const int highest = static_cast<int>(std::min<rlim_t>(limit.rlim_cur, 4096));
+        for (int handle = 0; handle < highest; ++handle)
+            if (::fcntl(handle, F_GETFD) != -1) ++open;
+    }
+    const auto allowed = static_cast<std::size_t>(limit.rlim_cur);
+    return allowed > open ? allowed - open : 0;
+}
+
+// How many workers fit into the memory that a limit (ulimit -v, RLIMIT_AS; ulimit -d,
+// RLIMIT_DATA) leaves beside what the program takes now (/proc/self/status: VmSize, VmData):
+// each takes its thread's stack, and the C library gives each thread a heap of its own (64 MiB of
+// address space). Nothing where neither is limited. A worker that started and then finds no
+// memory for its work could not finish its files.
+std::optional<std::size_t> WorkersInMemory() {
+    std::size_t stack = 8 * 1024 * 1024;
+#ifdef __GLIBC__
+    pthread_attr_t defaults;
+    if (::pthread_getattr_default_np(&defaults) == 0) {
+        (void)::pthread_attr_getstacksize(&defaults, &stack);
+        ::pthread_attr_destroy(&defaults);
+    }
+#endif
+    constexpr std::size_t kWorkerHeap = 80 * 1024 * 1024;  // its heap, and room for its work
+    string status;  // read where a limit needs it
+    std::optional<std::size_t> workers;
+    for (const auto& [resource, field] : {std::pair{RLIMIT_AS, "VmSize:"}, std::pair{RLIMIT_DATA, "VmData:"}}) {
+        struct rlimit limit {};
+        if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) continue;
+        if (status.empty()) status = ReadImageBytes(QStringLiteral("/proc/self/status")).bytes;
+        const std::size_t at = status.find(field);
+        const std::size_t used =
+            at == string::npos ? 0 : std::strtoull(status.c_str() + at + std::strlen(field), nullptr, 10) * 1024;
+        const auto allowed = static_cast<std::size_t>(limit.rlim_cur);
+        const std::size_t fit = (allowed > used ? allowed - used : 0) / (stack + kWorkerHeap);
+        workers = workers ? std::min(*workers, fit) : fit;
+    }
+    return workers;
+}
+#endif
+
+// The workers and their batches, so that all of them together stay within the limit of open
+// files: a staged file holds its temporary file open until its batch is committed, and beside
+// its batch a worker opens a few at once (the image it reads, the file that the check before a
+// rename opens, the folder it syncs). Where the limit leaves too little room for a file in each
+// worker's batch, fewer workers share the files; and no more than the memory holds.
+Sharing Share(const ApplyRequest& request) {
+    Sharing sharing;
+    sharing.workers = Workers(request);
+#ifndef _WIN32
+    if (const std::optional<std::size_t> fit = WorkersInMemory()) sharing.workers = std::clamp<std::size_t>(*fit, 1, sharing.workers);
+    constexpr std::size_t kWorkerDescriptors = 4;  // a worker's own, beside its batch
+    constexpr std::size_t kSpareDescriptors = 16;  // the program's (Qt, the system's message catalogues)
+    if (const std::optional<std::size_t> free = FreeDescriptors()) {
+        const std::size_t room = *free > kSpareDescriptors ? *free - kSpareDescriptors : 0;
+        sharing.workers = std::clamp<std::size_t>(room / (kWorkerDescriptors + 1), 1, sharing.workers);
+        const std::size_t each = room / sharing.workers;
+        sharing.batchFiles = std::clamp<std::size_t>(each > kWorkerDescriptors ? each - kWorkerDescriptors : 0, 1, kBatchFiles);
+    }
+#endif
+    return sharing;
 }
 
 // Where each of the workers' parts of FILE... begins: contiguous parts, but all names of one file
@@ -543,12 +641,7 @@ std::vector<std::size_t> PartStarts(const ApplyRequest& request, std::size_t wor
 }  // namespace
 
 int RunApply(const ApplyRequest& request, string& out, string& err) {
-    const ParsedSettings parsed = ParseSettings(request.settingsBytes, ShownName(request.settingsName));
-    if (!parsed.state) {
-        for (const string& problem : parsed.errors) err += string(kProgram) + ": " + problem + "\n";
-        return 2;
-    }
-    const WantedState& state = *parsed.state;
+    const WantedState& state = request.state;
     std::vector<string> named;
     for (const Wanted& w : state.settings) named.push_back(w.setting->name);
 
@@ -560,11 +653,15 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
         RemoveLeftTemporaries(canonical);
     }
 
+    const Sharing sharing = Share(request);
     std::vector<std::size_t> begins{0};
-    if (const std::size_t workers = Workers(request); workers > 1) begins = PartStarts(request, workers);
+    if (sharing.workers > 1) begins = PartStarts(request, sharing.workers);
     int status = 0;
+    const auto alone = [&] {
+        return ApplyPart(request, state, named, 0, request.files.size(), sharing.batchFiles, out, err, Emit);
+    };
     if (begins.size() <= 1) {
-        status = ApplyPart(request, state, named, 0, request.files.size(), out, err, Emit);
+        status = alone();
     } else {
         // Each part in a thread of its own, with a model of its own. The first part not yet done
         // goes out as it comes; each later part's output waits until every part before it is
@@ -578,33 +675,74 @@ int RunApply(const ApplyRequest& request, string& out, string& err) {
             int status = 0;
         };
         std::vector<Part> parts(begins.size());
-        for (std::size_t i = 0; i < begins.size(); ++i) {
-            parts[i].first = begins[i];
-            parts[i].end = i + 1 < begins.size() ? begins[i + 1] : request.files.size();
-        }
+        const auto shareAmong = [&](const std::vector<std::size_t>& starts) {
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                parts[i].first = i < starts.size() ? starts[i] : request.files.size();
+                parts[i].end = i + 1 < starts.size() ? starts[i + 1] : request.files.size();
+            }
+        };
+        shareAmong(begins);
         std::mutex mutex;
         std::condition_variable changed;
+        // The threads wait until every one that can start has started and has its part: where
+        // the system starts fewer than asked for (no room for their stacks, a limit of threads),
+        // the files are shared among those, and no file is touched before.
+        bool go = false;
         std::vector<std::thread> threads;
-        for (Part& part : parts) {
-            threads.emplace_back([&, &part = part] {
-                const auto hand = [&](string& partOut, string& partErr) {
-                    if (partOut.empty() && partErr.empty()) return;
+        string notStarted;  // why a thread could not start
+        for (std::size_t i = 0; i < parts.size() && notStarted.empty(); ++i) {
+            try {
+                threads.emplace_back([&, i] {
+                    std::unique_lock<std::mutex> waiting(mutex);
+                    changed.wait(waiting, [&] { return go; });
+                    waiting.unlock();
+                    Part& part = parts[i];
+                    const auto hand = [&](string& partOut, string& partErr) {
+                        if (partOut.empty() && partErr.empty()) return;
+                        const std::lock_guard<std::mutex> lock(mutex);
+                        part.told.emplace_back(std::move(partOut), std::move(partErr));
+                        partOut.clear();
+                        partErr.clear();
+                        changed.notify_all();
+                    };
+                    string partOut;
+                    string partErr;
+                    const int partStatus = part.first == part.end ? 0
+                                           : ApplyPart(request, state, named, part.first, part.end, sharing.batchFiles,
+                                                       partOut, partErr, hand);
+                    hand(partOut, partErr);
                     const std::lock_guard<std::mutex> lock(mutex);
-                    part.told.emplace_back(std::move(partOut), std::move(partErr));
-                    partOut.clear();
-                    partErr.clear();
+                    part.done = true;
+                    part.status = partStatus;
                     changed.notify_all();
-                };
-                string partOut;
-                string partErr;
-                const int partStatus = ApplyPart(request, state, named, part.first, part.end, partOut, partErr, hand);
-                hand(partOut, partErr);
-                const std::lock_guard<std::mutex> lock(mutex);
-                part.done = true;
-                part.status = partStatus;
-                changed.notify_all();
-            });
+                });
+            } catch (const std::system_error& e) {
+                notStarted = e.code().message();
+            } catch (const std::bad_alloc&) {
+                notStarted = std::strerror(ENOMEM);
+            }
         }
+        if (!notStarted.empty()) {
+            const std::size_t started = threads.size();
+            err += string(kProgram) + ": apply: " +
+                   (started == 0 ? "no worker could start (" + notStarted + "); the files are done one after the other\n"
+                                 : "only " + std::to_string(started) + " of " + std::to_string(parts.size()) +
+                                       " workers could start (" + notStarted + "); the files are shared among them\n");
+            Emit(out, err);
+            parts.resize(started);
+            if (started > 1) {
+                shareAmong(PartStarts(request, started));
+            } else if (started == 1) {
+                parts[0].first = 0;
+                parts[0].end = request.files.size();
+            }
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            go = true;
+        }
+        changed.notify_all();
+        if (threads.empty()) status = alone();
         for (Part& part : parts) {
             for (;;) {
                 std::unique_lock<std::mutex> lock(mutex);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 #include "image/QtText.h"
 #include "records/CanLayout.h"
@@ -10,6 +12,7 @@
 #include "records/Record0Layout.h"
 #include "records/SlotCodes.h"
 #include "records/WarningTable.h"
+#include "tools/quillbrook_eep/program/Files.h"
 #include "tools/quillbrook_eep/program/Text.h"
 
 namespace qb::eep {
@@ -61,15 +64,26 @@ QString Folded(const QString& name) {
     return folded;
 }
 
-// Whether a value is the word, however it is written (as a name is found).
-bool SameWord(const QString& given, std::string_view word) { return Folded(given) == Folded(ToQ(word)); }
+// A word of the editor's (a caption, a value's name) as Folded() gives it, each folded once: a
+// SETTINGS of a million lines asks for the same few words a million times.
+const QString& FoldedWord(std::string_view word) {
+    static std::mutex mutex;
+    static std::map<string, QString, std::less<>> words;  // a node stays where it is
+    const std::lock_guard<std::mutex> lock(mutex);
+    auto known = words.find(word);
+    if (known == words.end()) known = words.emplace(string(word), Folded(ToQ(word))).first;
+    return known->second;
+}
+
+// Whether a value, folded, is the word, however it is written (as a name is found).
+bool SameWord(const QString& folded, std::string_view word) { return folded == FoldedWord(word); }
 
 string Utf8(const QString& text) { return text.toStdString(); }
 
 ParsedAssignment Refused(const QString& argument, const string& why) {
     ParsedAssignment result;
     result.status = 1;
-    result.error = Utf8(argument) + ": " + why;
+    result.error = ShownArgument(argument) + ": " + why;
     return result;
 }
 
@@ -78,7 +92,7 @@ ParsedAssignment Refused(const QString& argument, const string& why) {
 ParsedAssignment NoValue(const Settable& setting, const QString& value, const string& values) {
     ParsedAssignment result;
     result.status = 2;
-    result.error = "\"" + Escaped(Utf8(value), true) + "\" is no value of " + setting.name + ": " + values +
+    result.error = "\"" + ShownArgument(value, true) + "\" is no value of " + setting.name + ": " + values +
                    DidYouMean(ClosestValues(setting, Utf8(value)));
     return result;
 }
@@ -87,7 +101,7 @@ ParsedAssignment OutsideRange(const Settable& setting, const QString& value) {
     ParsedAssignment result;
     result.status = 2;
     const ValueRange range = *Range(setting);
-    result.error = setting.name + " " + Escaped(Utf8(value), false) + " is outside " + std::to_string(range.from) + " to " +
+    result.error = setting.name + " " + ShownArgument(value) + " is outside " + std::to_string(range.from) + " to " +
                    std::to_string(range.to) + (range.unit.empty() ? "" : " " + range.unit);
     return result;
 }
@@ -100,9 +114,24 @@ const std::vector<Settable>& Settables() {
 }
 
 const Settable* FindSetting(const QString& name) {
+    // A name as show prints it is found as it stands; any other is folded, and compared with
+    // the settings' names folded, which are folded once, when a name first needs them (a
+    // SETTINGS of a million lines asks a million times).
+    static const std::vector<QString> names = [] {
+        std::vector<QString> all;
+        for (const Settable& setting : Settables()) all.push_back(ToQ(setting.name));
+        return all;
+    }();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return &Settables()[i];
+    static const std::vector<QString> folded = [] {
+        std::vector<QString> all;
+        for (const QString& shown : names) all.push_back(Folded(shown));
+        return all;
+    }();
     const QString wanted = Folded(name);
-    for (const Settable& setting : Settables())
-        if (Folded(ToQ(setting.name)) == wanted) return &setting;
+    for (std::size_t i = 0; i < folded.size(); ++i)
+        if (folded[i] == wanted) return &Settables()[i];
     return nullptr;
 }
 
@@ -180,7 +209,7 @@ ParsedAssignment ParseAssignment(const QString& argument) {
     const qsizetype equals = argument.indexOf(QLatin1Char('='));
     if (equals < 0) {
         result.status = 2;
-        result.error = "\"" + Utf8(argument) + "\" is not NAME=VALUE";
+        result.error = "\"" + ShownArgument(argument, true) + "\" is not NAME=VALUE";
         return result;
     }
     const QString name = argument.left(equals);
@@ -188,30 +217,35 @@ ParsedAssignment ParseAssignment(const QString& argument) {
     const Settable* setting = FindSetting(name);
     if (!setting) {
         result.status = 2;
-        result.error = UnknownSetting(Utf8(name.trimmed()));
+        result.error = "unknown setting \"" + ShownArgument(name.trimmed(), true) + "\"" + DidYouMean(ClosestNames(Utf8(name.trimmed())));
         return result;
     }
     Assignment a;
     a.setting = setting;
     a.argument = argument;
     const QString value = Composed(given).trimmed();
+    // The value as a word is compared, for the settings whose values are words.
+    const bool words = setting->kind == SettingKind::Switch || setting->kind == SettingKind::CanRow ||
+                       setting->kind == SettingKind::WarningSwitch || setting->kind == SettingKind::Slot;
+    const QString folded = words ? Folded(value) : QString();
     switch (setting->kind) {
         case SettingKind::Switch:
         case SettingKind::CanRow:
         case SettingKind::WarningSwitch:
-            if (SameWord(value, kOnCaption))
+            if (SameWord(folded, kOnCaption))
                 a.value = ToQ(kOnCaption);
-            else if (SameWord(value, kOffCaption))
+            else if (SameWord(folded, kOffCaption))
                 a.value = ToQ(kOffCaption);
             else
                 return NoValue(*setting, value, setting->name + " is ON or OFF");
             break;
         case SettingKind::Start: {
             using record0::StartMode;
-            const QString compact = QString(value).remove(QLatin1Char(' '));
+            const QString compact = Folded(QString(value).remove(QLatin1Char(' ')));
             for (StartMode mode : {StartMode::Off, StartMode::Mod1, StartMode::Mod2}) {
-                if (SameWord(compact, QString(ToQ(record0::StartCaption(mode))).remove(QLatin1Char(' ')).toStdString()))
-                    a.value = ToQ(record0::StartCaption(mode));
+                string caption(record0::StartCaption(mode));
+                caption.erase(std::remove(caption.begin(), caption.end(), ' '), caption.end());
+                if (SameWord(compact, caption)) a.value = ToQ(record0::StartCaption(mode));
             }
             if (a.value.isEmpty()) return NoValue(*setting, value, setting->name + " is OFF, Mod 1 or Mod 2");
             break;
@@ -239,9 +273,9 @@ ParsedAssignment ParseAssignment(const QString& argument) {
             break;
         }
         case SettingKind::Slot: {
-            if (SameWord(value, kDeaktiviert)) a.value = ToQ(kDeaktiviert);
+            if (SameWord(folded, kDeaktiviert)) a.value = ToQ(kDeaktiviert);
             for (std::string_view name : kValueNames)
-                if (SameWord(value, name)) a.value = ToQ(name);
+                if (SameWord(folded, name)) a.value = ToQ(name);
             if (a.value.isEmpty()) {
                 string names = string(kDeaktiviert);
                 for (std::string_view name : kValueNames) names += ", " + string(name);

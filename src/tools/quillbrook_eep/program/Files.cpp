@@ -8,6 +8,7 @@
 #include "image/FileName.h"
 #include "image/HexText.h"
 #include "image/ImageFile.h"
+#include "tools/quillbrook_eep/program/Text.h"
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -124,6 +125,21 @@ std::string ShownName(const QString& name) {
         rest.remove_prefix(length == 0 ? 1 : length);
     }
 #endif
+    return shown;
+}
+
+std::string ShownArgument(const QString& text, bool quoted) {
+    std::string shown;
+    const QByteArray bytes = qb::FileNameBytes(text);
+    std::string_view rest(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    while (!rest.empty()) {
+        const std::size_t length = qb::Utf8Length(rest);
+        if (length == 0)
+            shown += "\\x" + ByteToHex(static_cast<unsigned char>(rest[0]));
+        else
+            shown += Escaped(rest.substr(0, length), quoted);
+        rest.remove_prefix(length == 0 ? 1 : length);
+    }
     return shown;
 }
 

@@ -63,6 +63,12 @@ bool WriteScratchCopy(const QString& path, std::string_view bytes);
 // character, a backslash stays as it is. JSON writes names in the same form, as JSON strings.
 std::string ShownName(const QString& name);
 
+// Text of the command line (a value, a setting's name, a NAME=VALUE, a command, an option) as a
+// message quotes it, on the message's one line, as a value is written (Escaped() in Text.h):
+// control characters, a newline among them, as \xNN, a backslash as \\ (quoted: '"' as \"
+// too), and each byte that is no UTF-8 as \xNN, as the argument held it (FileName.h).
+std::string ShownArgument(const QString& text, bool quoted = false);
+
 // "quillbrook-eep: NAME: cannot open: WHY", a line (NAME as ShownName() shows it).
 std::string CannotOpen(std::string_view name, std::string_view why);
 

@@ -36,7 +36,10 @@ DESCRIPTION
     the editor's code page (Windows-1252) with control characters as \xNN; and the bytes of a
     file name that are not UTF-8 or are control characters, newline and tab among them, are
     shown as \xNN too (a C1 control, U+0080 to U+009F, as its two bytes \xC2\xNN), and a
-    backslash in a name as \\, so that two different names never look alike. A name as shown
+    backslash in a name as \\, so that two different names never look alike. A message that
+    quotes the command line (a value, a setting's name, NAME=VALUE, a command, an option) or
+    JSON SETTINGS keeps to its one line alike: control characters, newline among them, as
+    \xNN, a backslash as \\, and a byte that is not UTF-8 as \xNN. A name as shown
     gives back its bytes: \\ is a backslash, \xNN the byte NN, and every other character its
     UTF-8 bytes (JSON writes names in the same form, as JSON strings). On Windows, where a
     backslash separates folders and no name holds a control character, a name keeps its
@@ -252,7 +255,10 @@ COMMANDS
                      FILE...: the same bytes as with one worker, the report in the order of
                      FILE..., the exit status the highest of theirs; all names of one file
                      go to one worker; SIGINT, SIGTERM and SIGHUP stop every worker. By
-                     default one worker per core, but one per 32 files at most.
+                     default one worker per core, but one per 32 files at most. Fewer work
+                     where the limits of open files and memory (ulimit -n, -v) hold no
+                     more, and where the system starts fewer threads (said on the standard
+                     error output).
         --dry-run    writes nothing, ever, and prints the same, with "would be written" for
                      "written"; it meets what the real run meets (a file that cannot be
                      read or written, every refusal) with the same words and exit status.
@@ -282,9 +288,10 @@ COMMANDS
         (each is replaced in one piece), but the file in progress may be missing from the
         report and its temporary file may be left beside it.
         A closed output (the reader of apply's output has ended, as in "apply ... | head
-        -1": SIGPIPE) stops apply in the same way, with one worker or many: the file in
-        progress is finished, no further file is started, and apply says "cannot write the
-        output: Broken pipe" on the standard error output and exits 2.
+        -1") stops apply in the same way, with one worker or many: every worker notices it
+        before its next file, also one whose report waits for an earlier worker's, the file
+        in progress is finished, no further file is started, and apply says "cannot write
+        the output: Broken pipe" on the standard error output and exits 2.
         Fleets: apply works file by file and the same run twice gives the same files, so
         a fleet is shared out with any job runner (xargs -P, GNU parallel, a cluster's job
         array), each part with its own --json report; the parts' lines together are one

@@ -7,6 +7,7 @@
 #include "records/Captions.h"
 #include "tools/quillbrook_eep/program/Assignments.h"
 #include "tools/quillbrook_eep/program/Commands.h"
+#include "tools/quillbrook_eep/program/Files.h"
 #include "tools/quillbrook_eep/program/Text.h"
 
 namespace qb::eep {
@@ -103,7 +104,7 @@ int HelpCommand(const QCommandLineParser& parser, string& out, string& err, cons
     }
     const string name = operands[0].toStdString();
     const std::vector<string> closest = ClosestOf(name, names);
-    return Usage(err, "help: unknown command '" + name + "'" +
+    return Usage(err, "help: unknown command '" + ShownArgument(operands[0]) + "'" +
                           (closest.empty() ? string() : "; did you mean '" + closest.front() + "'?"),
                  "help");
 }

@@ -10,7 +10,11 @@
 #include "tools/quillbrook_eep/program/Report.h"
 #include "tools/quillbrook_eep/program/Text.h"
 
+#include <cerrno>
+
 #ifndef _WIN32
+#include <poll.h>
+
 #include <csignal>
 #endif
 
@@ -155,5 +159,34 @@ void CatchStopSignals() {
 }
 
 int StopSignal() { return stopSignal.load(); }
+
+namespace {
+
+std::atomic<int> watchedOutput{-1};
+std::atomic<int> outputLost{0};
+
+}  // namespace
+
+void WatchOutput(int handle) { watchedOutput = handle; }
+
+void OutputFailed(int error) {
+    int none = 0;
+    outputLost.compare_exchange_strong(none, error != 0 ? error : EIO);
+}
+
+int OutputClosed() {
+#ifndef _WIN32
+    // Asked without waiting and without writing: a pipe whose reader has gone reports an error
+    // on its writing end (POLLERR), a handle that is not open POLLNVAL.
+    if (const int handle = watchedOutput.load(); handle >= 0 && outputLost.load() == 0) {
+        struct pollfd output {handle, 0, 0};
+        if (::poll(&output, 1, 0) == 1 && (output.revents & (POLLERR | POLLNVAL)))
+            OutputFailed((output.revents & POLLNVAL) ? EBADF : EPIPE);
+    }
+#endif
+    return outputLost.load();
+}
+
+int OutputLost() { return outputLost.load(); }
 
 }  // namespace qb::eep

@@ -142,6 +142,19 @@ public:
 void CatchStopSignals();
 int StopSignal();
 
+// The standard output closed under a run: its reader has gone (the other end of a pipe closed,
+// as "| head -1" closes it), or a write to it failed (a full disk). apply asks OutputClosed()
+// before each file, in every worker, and stops as for a stop signal where it is: so a closed
+// output stops every worker at once, also one whose report lines wait for an earlier part's and
+// so are not written yet. main() names the handle it writes the output to (WatchOutput()), whose
+// reader OutputClosed() looks for without writing (POSIX: poll), and tells a write that failed
+// (OutputFailed(), with the system's error). OutputLost() is the error found so far, without a
+// look: EPIPE for a reader that has gone; 0 while none is.
+void WatchOutput(int handle);
+void OutputFailed(int error);
+int OutputClosed();
+int OutputLost();
+
 // The text of --help.
 std::string HelpText();
 // The part of it about one command (help COMMAND, COMMAND --help).

@@ -237,11 +237,13 @@ std::optional<string> Session::DriveGreeting(const Assignment& a) {
     const std::size_t before = model_.Messages.size();
     model_.ReplaceGreeting(line, text);
     if (model_.Messages.size() != before) {
-        // The character that the line's rule refuses, as the user wrote it.
+        // The character that the line's rule refuses, as the user wrote it (both halves of one
+        // beyond the first 65,536, a byte that is no UTF-8 as \xNN).
         for (qsizetype i = 0; i < text.size(); ++i) {
             unsigned char code = 0;
             if (!greeting::ByteOfChar(text[i].unicode(), code) || !greeting::IsAllowedCharacter(code))
-                return "the line's key filter refuses \"" + Utf8(QString(a.value[i])) + "\"";
+                return "the line's key filter refuses \"" +
+                       ShownArgument(a.value.mid(i, a.value[i].isHighSurrogate() ? 2 : 1), true) + "\"";
         }
         return string("the line's key filter refuses it");
     }

@@ -80,9 +80,9 @@ int SetFile(const SetRequest& request, string& out, string& err, FileReport& rep
     const std::vector<Assignment>& asked = request.assignments;
     for (std::size_t j = 0; j < asked.size(); ++j) {
         if (const auto refused = editor.Apply(asked[j])) {
-            err += prefix + Utf8(asked[j].argument) + ": " + *refused + "; nothing written\n";
+            err += prefix + ShownArgument(asked[j].argument) + ": " + *refused + "; nothing written\n";
             report.verdict = "refused";
-            report.refusals.push_back({asked[j].setting->name, Utf8(asked[j].argument) + ": " + *refused});
+            report.refusals.push_back({asked[j].setting->name, ShownArgument(asked[j].argument) + ": " + *refused});
             return 1;
         }
         // Success means that the file holds everything asked: a change of another setting that
@@ -93,11 +93,11 @@ int SetFile(const SetRequest& request, string& out, string& err, FileReport& rep
                                                 asked.end(),
                                                 [&](const Assignment& later) { return later.setting == asked[i].setting; });
             if (givenAgain || !editor.Stored(asked[i])) continue;
-            err += prefix + Utf8(asked[i].argument) + ": undone by " + Utf8(asked[j].argument) + " (" +
+            err += prefix + ShownArgument(asked[i].argument) + ": undone by " + ShownArgument(asked[j].argument) + " (" +
                    asked[i].setting->name + " is then " + editor.Shown(asked[i]) + "); nothing written\n";
             report.verdict = "refused";
-            report.refusals.push_back({asked[i].setting->name, Utf8(asked[i].argument) + ": undone by " +
-                                                                   Utf8(asked[j].argument) + " (" + asked[i].setting->name +
+            report.refusals.push_back({asked[i].setting->name, ShownArgument(asked[i].argument) + ": undone by " +
+                                                                   ShownArgument(asked[j].argument) + " (" + asked[i].setting->name +
                                                                    " is then " + editor.Shown(asked[i]) + ")"});
             return 1;
         }

@@ -23,16 +23,19 @@ const Wanted* WantedState::Find(const Settable* setting) const {
 
 namespace {
 
-string Trimmed(string_view text) {
+string_view TrimmedView(string_view text) {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-    return string(text);
+    return text;
 }
 
+string Trimmed(string_view text) { return string(TrimmedView(text)); }
+
 // A text as people may type it, in one form: composed (a "u" followed by a combining
-// diaeresis is "ü"), as show writes it.
+// diaeresis is "ü"), as show writes it. ASCII is composed as it stands.
 string Composed(const string& text) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return text;
     return QString::fromStdString(text).normalized(QString::NormalizationForm_C).toStdString();
 }
 
@@ -126,11 +129,11 @@ string SeveralImages(int count) {
 }
 
 void ReadText(Reader& reader, string_view bytes) {
-    std::vector<string> lines;
+    std::vector<string_view> lines;
     for (std::size_t start = 0; start <= bytes.size();) {
         std::size_t end = bytes.find('\n', start);
         if (end == string_view::npos) end = bytes.size();
-        lines.push_back(Trimmed(bytes.substr(start, end - start)));
+        lines.push_back(TrimmedView(bytes.substr(start, end - start)));
         start = end + 1;
     }
     // show names each image's listing by a comment line at its head: the first line, or one
@@ -155,8 +158,8 @@ void ReadText(Reader& reader, string_view bytes) {
     }
     // show's line for an image the editor refuses: "# FILE: refused: WHY" at the listing's head.
     if (heads.size() == 1) {
-        const string& head = lines[heads.front()];
-        if (const std::size_t at = head.find(kRefused); at != string::npos) reader.Refused(head.substr(at + kRefused.size()));
+        const string_view head = lines[heads.front()];
+        if (const std::size_t at = head.find(kRefused); at != string::npos) reader.Refused(string(head.substr(at + kRefused.size())));
     }
     int number = 0;
     std::size_t start = 0;
@@ -241,7 +244,7 @@ void ReadJson(Reader& reader, string_view bytes) {
         return;
     }
     if (const QJsonValue refused = document.object().value(QStringLiteral("refused")); refused.isString())
-        reader.Refused(refused.toString().toStdString());
+        reader.Refused(Escaped(refused.toString().toStdString(), false));
     // A JSON form newer than this program's: its keys may mean what this program does not know.
     // Any other format than the number this program writes is no form of show --json.
     const QJsonValue format = document.object().value(QStringLiteral("format"));
@@ -273,7 +276,9 @@ void ReadJson(Reader& reader, string_view bytes) {
             const string n = name.toString().toStdString();
             const string v = value.toString().toStdString();
             const string t = note.toString().toStdString();
-            reader.Add(0, n, v, t, n + ": " + v + (t.empty() ? "" : " (" + t + ")"));
+            // As the messages quote it, on their one line (a JSON string may hold a newline).
+            const string given = Escaped(n, false) + ": " + Escaped(v, false) + (t.empty() ? "" : " (" + Escaped(t, false) + ")");
+            reader.Add(0, n, v, t, given);
         }
     }
 }

@@ -44,8 +44,8 @@ ParsedSettings ParseSettings(std::string_view bytes, std::string_view name);
 
 // What `apply` is asked to do.
 struct ApplyRequest {
-    QString settingsName;       // SETTINGS as given ("-": the standard input)
-    std::string settingsBytes;  // what it holds
+    QString settingsName;  // SETTINGS as given ("-": the standard input)
+    WantedState state;     // what it asks for, read once
     std::vector<QString> files;  // FILE... as given
     bool dryRun = false;
     bool quiet = false;

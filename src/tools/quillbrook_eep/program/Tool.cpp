@@ -129,7 +129,7 @@ int RunCommand(const std::vector<string>& args, string& out, string& err, const 
         std::vector<string> names;
         for (const CommandSpec& known : CommandSpecs()) names.emplace_back(known.name);
         const std::vector<string> closest = ClosestOf(name, names);
-        return Usage(err, "unknown command '" + name + "'" +
+        return Usage(err, "unknown command '" + ShownArgument(command) + "'" +
                               (closest.empty() ? string() : "; did you mean '" + closest.front() + "'?"));
     }
     if (const QString wrong = NotAnOption(arguments, options); !wrong.isEmpty()) {
@@ -152,7 +152,7 @@ int RunCommand(const std::vector<string>& args, string& out, string& err, const 
         // "quillbrook-eep -v": the option is what is wrong, not a missing command.
         if (!parsed && !parser.unknownOptionNames().isEmpty()) {
             const QString& option = parser.unknownOptionNames().constFirst();
-            return Usage(err, "unknown option '" + string(option.size() == 1 ? "-" : "--") + option.toStdString() + "'");
+            return Usage(err, "unknown option '" + string(option.size() == 1 ? "-" : "--") + ShownArgument(option) + "'");
         }
         return Usage(err, "missing command");
     }
@@ -164,10 +164,10 @@ int RunCommand(const std::vector<string>& args, string& out, string& err, const 
             QString problem = parser.errorText();
             if (problem.endsWith(QLatin1Char('.'))) problem.chop(1);
             if (!problem.isEmpty()) problem[0] = problem[0].toLower();
-            return Usage(err, name + ": " + problem.toStdString(), spec->name);
+            return Usage(err, name + ": " + Escaped(problem.toStdString(), false), spec->name);
         }
         const QString& option = unknown.constFirst();
-        return Usage(err, name + ": unknown option '" + (option.size() == 1 ? "-" : "--") + option.toStdString() + "'",
+        return Usage(err, name + ": unknown option '" + (option.size() == 1 ? "-" : "--") + ShownArgument(option) + "'",
                      spec->name);
     }
     return spec->run(parser, out, err, editor);
