@@ -269,7 +269,8 @@ TEST_F(ConcurrentRuns, ANamedTemporaryIsTheWritersAloneFromItsCreation) {
     for (const QString& command : {QStringLiteral("set \"$1\" 'Ladedruck runden=ON'"), QStringLiteral("apply \"$2\" \"$1\"")}) {
         SCOPED_TRACE(command.toStdString());
         QProcess run;
-        run.start("/bin/sh", {"-c", "umask 0; strace -f -qq -e trace=open,openat -o \"$3\" \"$0\" " + command, QB_EEP_BINARY, file,
+        // (LeakSanitizer, in a sanitizer build, cannot work under strace.)
+        run.start("/bin/sh", {"-c", "umask 0; ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -e trace=open,openat -o \"$3\" \"$0\" " + command, QB_EEP_BINARY, file,
                               Path("wanted"), Path("trace")});
         ASSERT_TRUE(run.waitForFinished(60000));
         ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
