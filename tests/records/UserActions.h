@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -841,6 +842,70 @@ public:
         m.VisitControls(visitor);
         return s.Take();
     }
+};
+
+// The sequences that differ, by the field they differ in first: their seeds and the report of
+// the first one of each field.
+struct FailuresByField {
+    struct Field {
+        QStringList seeds;
+        QString report;
+    };
+    std::map<QString, Field> fields;
+
+    // The sequence's field, its seed added: a report is wanted where it is the field's first.
+    Field& Add(const QString& field, quint32 seed) {
+        Field& f = fields[field];
+        f.seeds << QString::number(seed);
+        return f;
+    }
+    // Each field with its count, its first 20 seeds and its report.
+    QString Text() const {
+        QString text;
+        for (const auto& [name, field] : fields)
+            text += QStringLiteral("\n%1: %2 sequences (seeds %3%4)\n%5")
+                        .arg(name)
+                        .arg(field.seeds.size())
+                        .arg(field.seeds.mid(0, 20).join(QLatin1Char(' ')),
+                             field.seeds.size() > 20 ? QStringLiteral(" ...") : QString(), field.report);
+        return text;
+    }
+};
+
+// A whole number from the environment (QB_MODEL_SEED and the like), else the fallback.
+inline int EnvNumber(const char* name, int fallback) {
+    bool ok = false;
+    const int value = qEnvironmentVariable(name).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+// The runs' temporary folders in memory, where the system has a memory file system, for as long
+// as this lives: every save syncs its file to the disk, and on a disk thousands of runs would
+// take minutes instead of seconds.
+class TempFoldersInMemory {
+public:
+    TempFoldersInMemory() {
+#ifdef Q_OS_LINUX
+        had_ = qEnvironmentVariableIsSet("TMPDIR");
+        old_ = qgetenv("TMPDIR");
+        if (QFileInfo(QStringLiteral("/dev/shm")).isDir() && QFileInfo(QStringLiteral("/dev/shm")).isWritable())
+            qputenv("TMPDIR", "/dev/shm");
+#endif
+    }
+    ~TempFoldersInMemory() {
+#ifdef Q_OS_LINUX
+        if (had_)
+            qputenv("TMPDIR", old_);
+        else
+            qunsetenv("TMPDIR");
+#endif
+    }
+    TempFoldersInMemory(const TempFoldersInMemory&) = delete;
+    TempFoldersInMemory& operator=(const TempFoldersInMemory&) = delete;
+
+private:
+    QByteArray old_;
+    bool had_ = false;
 };
 
 }  // namespace qbtest

@@ -143,12 +143,6 @@ QString Report(const CorpusSequence& s, const Failure& f) {
     return text;
 }
 
-int EnvNumber(const char* name, int fallback) {
-    bool ok = false;
-    const int value = qEnvironmentVariable(name).toInt(&ok);
-    return ok ? value : fallback;
-}
-
 }  // namespace
 
 class TestSettingsCorpus : public QObject {
@@ -167,18 +161,11 @@ private:
     void ReplayAll(const char* what, Make make);
 
     Corpus corpus_;
-    QByteArray oldTemp_;
-    bool hadTemp_ = false;
+    std::optional<TempFoldersInMemory> inMemory_;
 };
 
 void TestSettingsCorpus::initTestCase() {
-#ifdef Q_OS_LINUX
-    // The runs' folders lie in memory, as in the differential test: every save syncs its file.
-    hadTemp_ = qEnvironmentVariableIsSet("TMPDIR");
-    oldTemp_ = qgetenv("TMPDIR");
-    if (QFileInfo(QStringLiteral("/dev/shm")).isDir() && QFileInfo(QStringLiteral("/dev/shm")).isWritable())
-        qputenv("TMPDIR", "/dev/shm");
-#endif
+    inMemory_.emplace();
     const QString path = qEnvironmentVariableIsSet("QB_MODEL_CORPUS") ? qEnvironmentVariable("QB_MODEL_CORPUS")
                                                                       : QStringLiteral(QB_MODEL_CORPUS);
 #if defined(Q_OS_WIN)
@@ -215,30 +202,20 @@ void TestSettingsCorpus::initTestCase() {
 }
 
 void TestSettingsCorpus::cleanupTestCase() {
-#ifdef Q_OS_LINUX
-    if (hadTemp_)
-        qputenv("TMPDIR", oldTemp_);
-    else
-        qunsetenv("TMPDIR");
-#endif
+    inMemory_.reset();
 }
 
 template <typename Make>
 void TestSettingsCorpus::ReplayAll(const char* what, Make make) {
     QElapsedTimer clock;
     clock.start();
-    struct Field {
-        QStringList seeds;
-        QString report;
-    };
-    std::map<QString, Field> fields;
+    FailuresByField failures;
     int failing = 0;
     for (const CorpusSequence& s : corpus_.sequences) {
         const std::optional<Failure> failure = make(s);
         if (!failure) continue;
         ++failing;
-        Field& field = fields[failure->difference.field];
-        field.seeds << QString::number(s.seed);
+        auto& field = failures.Add(failure->difference.field, s.seed);
         if (field.seeds.size() == 1) field.report = Report(s, *failure);
     }
     qInfo("%s: %d sequences in %lld ms", what, static_cast<int>(corpus_.sequences.size()),
@@ -248,12 +225,7 @@ void TestSettingsCorpus::ReplayAll(const char* what, Make make) {
                            .arg(QLatin1String(what))
                            .arg(failing)
                            .arg(corpus_.sequences.size());
-        for (const auto& [name, field] : fields)
-            text += QStringLiteral("\n%1: %2 sequences (seeds %3%4)\n%5")
-                        .arg(name)
-                        .arg(field.seeds.size())
-                        .arg(field.seeds.mid(0, 20).join(QLatin1Char(' ')),
-                             field.seeds.size() > 20 ? QStringLiteral(" ...") : QString(), field.report);
+        text += failures.Text();
         QFAIL(qPrintable(text));
     }
 }

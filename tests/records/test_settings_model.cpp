@@ -52,12 +52,6 @@ const T& Any(Rng& rng, const std::vector<T>& from) {
     return from[static_cast<std::size_t>(Pick(rng, static_cast<int>(from.size())))];
 }
 
-int EnvNumber(const char* name, int fallback) {
-    bool ok = false;
-    const int value = qEnvironmentVariable(name).toInt(&ok);
-    return ok ? value : fallback;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Images: record lines with known and unknown values, and the damage files carry
 
@@ -643,30 +637,16 @@ private slots:
     void modelActsAsTheWindow();
 
 private:
-    QByteArray oldTemp_;
-    bool hadTemp_ = false;
+    std::optional<TempFoldersInMemory> inMemory_;
 };
 
 void TestSettingsModel::initTestCase() {
-#ifdef Q_OS_LINUX
-    // The runs' folders lie in memory where the system has a memory file system: every save syncs
-    // its file to the disk, and on a disk the thousands of runs would take minutes instead of
-    // seconds.
-    hadTemp_ = qEnvironmentVariableIsSet("TMPDIR");
-    oldTemp_ = qgetenv("TMPDIR");
-    if (QFileInfo(QStringLiteral("/dev/shm")).isDir() && QFileInfo(QStringLiteral("/dev/shm")).isWritable())
-        qputenv("TMPDIR", "/dev/shm");
-#endif
+    inMemory_.emplace();
     gDenyReading = PermissionsDenyReading();
 }
 
 void TestSettingsModel::cleanupTestCase() {
-#ifdef Q_OS_LINUX
-    if (hadTemp_)
-        qputenv("TMPDIR", oldTemp_);
-    else
-        qunsetenv("TMPDIR");
-#endif
+    inMemory_.reset();
 }
 
 void TestSettingsModel::modelActsAsTheWindow() {
@@ -695,11 +675,7 @@ void TestSettingsModel::modelActsAsTheWindow() {
     long actions = 0;
     // The runs that differ, by the field they differ in first: their seeds and the first one's
     // report, reduced.
-    struct Field {
-        QStringList seeds;
-        QString report;
-    };
-    std::map<QString, Field> fields;
+    FailuresByField failures;
     int failing = 0;
     for (int i = 0; i < sequences; ++i) {
         const quint32 seed = first + static_cast<quint32>(i);
@@ -708,8 +684,7 @@ void TestSettingsModel::modelActsAsTheWindow() {
         actions += static_cast<long>(out.done.size());
         if (!out.difference) continue;
         ++failing;
-        Field& field = fields[out.difference->field];
-        field.seeds << QString::number(seed);
+        auto& field = failures.Add(out.difference->field, seed);
         if (field.seeds.size() > 1) continue;
         field.report = Report(made, out);
         if (reduce) {
@@ -733,12 +708,7 @@ void TestSettingsModel::modelActsAsTheWindow() {
     }
     if (failing > 0) {
         QString text = QStringLiteral("%1 of %2 sequences differ\n").arg(failing).arg(sequences);
-        for (const auto& [name, field] : fields)
-            text += QStringLiteral("\n%1: %2 sequences (seeds %3%4)\n%5")
-                        .arg(name)
-                        .arg(field.seeds.size())
-                        .arg(field.seeds.mid(0, 20).join(QLatin1Char(' ')),
-                             field.seeds.size() > 20 ? QStringLiteral(" ...") : QString(), field.report);
+        text += failures.Text();
         QFAIL(qPrintable(text));
     }
     // Every kind of action was made, so that none has silently dropped out of the runs.
